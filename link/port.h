@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+
+namespace korva {
+
+// The serial line as the command protocol sees it. The real port (ComPort,
+// over QSerialPort) and the scriptable fake of the tests both implement it.
+//
+// Every operation runs on the GUI thread. RxChar is raised there whenever bytes
+// have arrived, with the number of bytes waiting (at least 1).
+class Port : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Port() override = default;
+
+    // True exactly from a successful Open to the next Close.
+    virtual bool Connected() const = 0;
+    // The speed the line uses while the chosen baud rate is "Custom".
+    virtual void setCustomBaudRate(qint32 baud) = 0;
+    virtual qint32 customBaudRate() const = 0;
+    // Opens the port with its line settings; nothing when already open.
+    // Raises korva::Error (naming the port and the system's reason) on failure
+    // and leaves the port closed.
+    virtual void Open() = 0;
+    // Discards what is not yet sent or read and closes; nothing when closed.
+    virtual void Close() = 0;
+    // The bytes already waiting, at most count of them, without waiting.
+    virtual QByteArray ReadStr(qint64 count) = 0;
+    // Writes all bytes in order and returns once written; raises korva::Error.
+    virtual void Write(const QByteArray &bytes) = 0;
+    // Hands one byte to the line and returns without waiting for it to go out.
+    // Consecutive calls go out in call order. Raises korva::Error when refused.
+    virtual void TransmitChar(char byte) = 0;
+
+signals:
+    void RxChar(int count);
+};
+
+} // namespace korva
