@@ -38,6 +38,10 @@ public:
 
 signals:
     void RxChar(int count);
+    // The line failed while open (the device vanished, a read or write error
+    // outside of Write/TransmitChar). The port is closed by then; message
+    // names the port and the system's reason.
+    void LineError(const QString &message);
 };
 
 } // namespace korva
