@@ -1,0 +1,44 @@
+#include "file_dialogs.h"
+
+#include <QFileDialog>
+
+namespace {
+
+FileDialogSeam &seam()
+{
+    static FileDialogSeam instance;
+    return instance;
+}
+
+// "description|pattern|description|pattern" to Qt's name filters.
+QStringList nameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype k = 0; k + 1 < parts.size(); k += 2) {
+        const QString &description = parts[k];
+        const QString &pattern = parts[k + 1];
+        filters << (description == pattern ? pattern : QStringLiteral("%1 (%2)").arg(description, pattern));
+    }
+    return filters;
+}
+
+} // namespace
+
+void setFileDialogSeam(FileDialogSeam newSeam) { seam() = std::move(newSeam); }
+
+QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
+{
+    if (seam())
+        return seam()(kind);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(nameFilters(settings.filter));
+    dialog.setDefaultSuffix(QString());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.selectFile(settings.initialFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// SaveDialog1 and OpenDialog1: one filter entry "*.dat" (stored as
+// "*.dat|*.dat"), the initial file name "*.dat", no default extension: the
+// name is used exactly as typed, and an existing file is replaced without
+// asking. An empty result means the user cancelled.
+enum class FileDialogKind { Save, Open };
+
+struct FileDialogSettings {
+    QString filter = QStringLiteral("*.dat|*.dat");
+    QString initialFileName = QStringLiteral("*.dat");
+};
+
+QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent);
+
+// Tests answer the dialogs here instead of opening them.
+using FileDialogSeam = std::function<QString(FileDialogKind)>;
+void setFileDialogSeam(FileDialogSeam seam);
