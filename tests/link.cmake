@@ -1,0 +1,1 @@
+korva_add_test(command_protocol LIBS korva_testsupport korva_link)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "port.h"
+#include "port_call.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+// The serial line a link suite runs on: the port the host drives, the record
+// of what the host did on it, and the module at the other end. The suites get
+// their line from a factory, so the same sequencing runs on the scripted fake
+// and on any other line that can play the module.
+class LineUnderTest
+{
+public:
+    virtual ~LineUnderTest() = default;
+
+    virtual korva::Port &port() = 0;
+    // The host's Write and TransmitChar calls so far, in call order.
+    virtual QList<PortCall> calls() const = 0;
+
+    // Scripts the module: a write starting with prefix is answered with reply
+    // after delayMs (an empty reply: no answer). answerOnce applies to the next
+    // matching write only, ahead of the standing answers. False when this line
+    // cannot be scripted so (the test then skips).
+    virtual bool answer(const QByteArray &prefix, const QByteArray &reply, int delayMs = 0) = 0;
+    virtual bool answerOnce(const QByteArray &prefix, const QByteArray &reply, int delayMs = 0) = 0;
+
+    // Waits until every answer under way has arrived. False on a time-out.
+    virtual bool settle() = 0;
+};
+
+using LineFactory = std::function<std::unique_ptr<LineUnderTest>()>;
+
+// The scripted fake port (FakePort).
+std::unique_ptr<LineUnderTest> makeFakeLine();
+class FakePort;
+// The fake behind a line made by makeFakeLine, for the failure switches.
+FakePort *fakePortOf(LineUnderTest &line);

@@ -1,0 +1,446 @@
+// The command protocol and its reply window, on a line under test, with the
+// reply window closed by hand (Timer1Timer) and the module's answers arriving
+// asynchronously.
+#include "clock_payload.h"
+#include "command_protocol.h"
+#include "error.h"
+#include "fake_port.h"
+#include "link_rig.h"
+#include "packing.h"
+#include "protocol_messages.h"
+#include "startup_records.h"
+
+#include <QTest>
+
+using korva::CommandProtocol;
+using Button = LinkRig::Button;
+
+#define SCRIPT(call)                                                                                                   \
+    do {                                                                                                               \
+        if (!(call))                                                                                                   \
+            QSKIP("the module on this line cannot be scripted so");                                                    \
+    } while (false)
+
+namespace {
+
+QByteArray bytesOf(std::span<const quint8> bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray one(int byte) { return QByteArray(1, static_cast<char>(byte)); }
+
+// A settings image as a module holds it: channel 1 named "Pump A" with danger
+// level 1 at 12.5, everything else as packed at start-up, trailing bytes set.
+QByteArray moduleImage()
+{
+    FakePanel module;
+    module.setText("Edit_Name_Ch1", "Pump A");
+    module.setText("Edit_Damger_Ch1", "12.5");
+    korva::SettingsImage image{};
+    korva::SystemRecord system{};
+    korva::PackSystem(module, system);
+    std::copy(system.begin(), system.end(), image.begin() + korva::kSystemOffset);
+    for (int c = 0; c < 4; ++c) {
+        korva::ChannelRecord channel{};
+        korva::PackChannel(module, c, channel);
+        std::copy(channel.begin(), channel.end(), image.begin() + qsizetype(korva::channelOffset(std::size_t(c + 1))));
+    }
+    korva::AuxRecord aux{};
+    korva::PackAux(module, aux);
+    std::copy(aux.begin(), aux.end(), image.begin() + korva::kAuxOffset);
+    std::fill(image.end() - 4, image.end(), quint8(0x5A));
+    return bytesOf(image);
+}
+
+} // namespace
+
+class TestCommandProtocol : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestCommandProtocol(LineFactory factory) : m_factory(std::move(factory)) {}
+
+private:
+    LineFactory m_factory;
+    std::unique_ptr<LinkRig> rig;
+
+    LineUnderTest &line() { return *rig->line; }
+    CommandProtocol &protocol() { return rig->protocol; }
+
+private slots:
+    void init()
+    {
+        rig = std::make_unique<LinkRig>(m_factory());
+        rig->port().Open();
+    }
+    void cleanup() { rig.reset(); }
+
+    void startsEmpty();
+    void setCommands_data();
+    void setCommands();
+    void emptyReplyIsNotReady_data();
+    void emptyReplyIsNotReady();
+    void loadAll_data();
+    void loadAll();
+    void portClosedAtIssue_data();
+    void portClosedAtIssue();
+    void conversionErrorComesBeforePortTest_data();
+    void conversionErrorComesBeforePortTest();
+    void disConDropsTheOpenWindow();
+    void loadAllDuringChannelWindow();
+    void commandDropsEarlierBytes();
+    void writeFailureOpensNoWindow();
+    void transmitFailureStopsPayload();
+};
+
+void TestCommandProtocol::startsEmpty()
+{
+    QVERIFY(protocol().replyBuffer().isEmpty());
+    QCOMPARE(protocol().pendingOperation(), 0);
+    QCOMPARE(protocol().pendingChannel(), 0);
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(protocol().timer1().interval(), 200);
+    QCOMPARE(bytesOf(protocol().settingsImage()), QByteArray(464, '\0'));
+    QCOMPARE(bytesOf(protocol().channelStaging()), QByteArray(96, '\0'));
+    QCOMPARE(bytesOf(protocol().systemStaging()), QByteArray(36, '\0'));
+    QCOMPARE(bytesOf(protocol().auxStaging()), QByteArray(40, '\0'));
+    QCOMPARE(bytesOf(protocol().networkBlock()), QByteArray(24, '\0'));
+    QCOMPARE(bytesOf(protocol().macBlock()), QByteArray(9, '\0'));
+    QCOMPARE(bytesOf(protocol().clockPayload()), QByteArray(13, '\0'));
+}
+
+void TestCommandProtocol::setCommands_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QStringList>("seen");
+
+    const QStringList ok{" Send OK "};
+    const QByteArray anyReply = QByteArray::fromHex("5a");
+    const QByteArray clock = QByteArray::fromHex("020400030005010400070009aa" /* 14:07:09 5 March 2024 */);
+    for (int n = 1; n <= 4; ++n)
+        QTest::addRow("Send Set Ch%d", n) << int(Button::Ch1) + n - 1 << one(0x24) << 0 << n
+                                          << one(n) + startupChannelRecord(n) << anyReply << false << ok;
+    QTest::newRow("Send Set Ch3, a single zero byte answers")
+        << int(Button::Ch3) << one(0x24) << 0 << 3 << one(3) + startupChannelRecord(3) << one(0) << false << ok;
+    QTest::newRow("Send Set Ch3, long reply in send-all")
+        << int(Button::Ch3) << one(0x24) << 0 << 3 << one(3) + startupChannelRecord(3) << QByteArray(600, 'r') << true
+        << QStringList{};
+    QTest::newRow("Send Set Aux") << int(Button::Aux) << one(0x26) << 2 << 0 << startupAuxRecord() << anyReply << false
+                                  << ok;
+    QTest::newRow("Send Set Aux in send-all")
+        << int(Button::Aux) << one(0x26) << 2 << 0 << startupAuxRecord() << anyReply << true << QStringList{};
+    QTest::newRow("Send Set Data") << int(Button::System) << one(0x25) << 1 << 0 << startupSystemRecord() << anyReply
+                                   << false << ok;
+    QTest::newRow("Send Set Data in send-all")
+        << int(Button::System) << one(0x25) << 1 << 0 << startupSystemRecord() << anyReply << true << QStringList{};
+    QTest::newRow("Time Syn") << int(Button::Clock) << one(0x40) << 4 << 0 << clock << anyReply << false << ok;
+    QTest::newRow("Time Syn in send-all")
+        << int(Button::Clock) << one(0x40) << 4 << 0 << clock << anyReply << true << QStringList{};
+}
+
+// The click writes only the command byte and opens the window; the payload
+// follows when the window closes, each byte with its own TransmitChar.
+void TestCommandProtocol::setCommands()
+{
+    QFETCH(int, button);
+    QFETCH(QByteArray, command);
+    QFETCH(int, operation);
+    QFETCH(int, channel);
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, running);
+    QFETCH(QStringList, seen);
+
+    SCRIPT(line().answer(command, reply));
+    rig->sequencer.state().SendAllRunning = running ? 1 : 0;
+    rig->press(Button(button));
+
+    QCOMPARE(line().calls(), QList<PortCall>{written(command)});
+    QVERIFY(protocol().timer1().isEnabled());
+    QCOMPARE(protocol().pendingOperation(), operation);
+    if (channel)
+        QCOMPARE(protocol().pendingChannel(), channel);
+    QVERIFY(protocol().replyBuffer().isEmpty());
+
+    QVERIFY(line().settle());
+    QCOMPARE(protocol().replyBuffer(), reply);
+    QVERIFY(rig->seen.isEmpty());
+    protocol().Timer1Timer();
+
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(line().calls(), QList<PortCall>{written(command)} + transmittedEach(payload));
+    QCOMPARE(rig->seen, seen);
+    QCOMPARE(rig->sequencer.state().SendAllAbort, 0);
+}
+
+void TestCommandProtocol::emptyReplyIsNotReady_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("command");
+    const QByteArray net = QByteArray::fromHex("021881");
+    const QByteArray mac = QByteArray::fromHex("020991");
+    QTest::newRow("Send Set Ch2") << int(Button::Ch2) << one(0x24);
+    QTest::newRow("Send Set Aux") << int(Button::Aux) << one(0x26);
+    QTest::newRow("Send Set Data") << int(Button::System) << one(0x25);
+    QTest::newRow("Time Syn") << int(Button::Clock) << one(0x40);
+    QTest::newRow("Load") << int(Button::LoadAll) << one(0x23);
+    QTest::newRow("network set") << int(Button::NetSet) << net;
+    QTest::newRow("network load") << int(Button::NetLoad) << QByteArray::fromHex("0681");
+    QTest::newRow("MAC set") << int(Button::MacSet) << mac;
+    QTest::newRow("MAC load") << int(Button::MacLoad) << QByteArray::fromHex("0691");
+}
+
+// Nothing within the window: " Not Ready ", the abort flag of a send-all run,
+// and nothing sent, copied or shown.
+void TestCommandProtocol::emptyReplyIsNotReady()
+{
+    QFETCH(int, button);
+    QFETCH(QByteArray, command);
+    SCRIPT(line().answer(command, {}));
+    const FakePanel before;
+
+    rig->press(Button(button));
+    const QList<PortCall> issued = line().calls();
+    QCOMPARE(issued.size(), 1);
+    QVERIFY(issued.first().bytes.startsWith(command));
+    rig->closeWindow();
+
+    QCOMPARE(rig->seen, QStringList{" Not Ready "});
+    QCOMPARE(rig->sequencer.state().SendAllAbort, 1);
+    QCOMPARE(line().calls(), issued);
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(bytesOf(protocol().settingsImage()), QByteArray(464, '\0'));
+    for (const char *edit : {"Edit_Src_Ip1", "Edit_Mac6", "Edit_Name_Ch1"})
+        QCOMPARE(rig->panel.text(edit), before.text(edit));
+}
+
+void TestCommandProtocol::loadAll_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<QStringList>("seen");
+
+    const QByteArray image = moduleImage();
+    const QStringList loaded{"<image>", " Load OK "};
+    QTest::newRow("464 bytes") << image << 0 << loaded;
+    QTest::newRow("464 bytes in pieces of 64") << image << 64 << loaded;
+    QTest::newRow("470 bytes: the first 464 count") << image + QByteArray(6, char(0xEE)) << 0 << loaded;
+    QTest::newRow("1 byte") << image.left(1) << 0
+                            << QStringList{" Incomplete answer from the module: 1 of 464 bytes. Nothing was changed. "};
+    QTest::newRow("100 bytes") << image.left(100) << 0
+                               << QStringList{" Incomplete answer from the module: 100 of 464 bytes. Nothing was changed. "};
+    QTest::newRow("463 bytes") << image.left(463) << 0
+                               << QStringList{" Incomplete answer from the module: 463 of 464 bytes. Nothing was changed. "};
+}
+
+// 464 bytes or more: the image is copied, shown, then " Load OK ". Fewer: the
+// image and the controls stay as they were, and one message says why.
+void TestCommandProtocol::loadAll()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, chunk);
+    QFETCH(QStringList, seen);
+    if (chunk) {
+        if (!fakePortOf(line()))
+            QSKIP("pieces are a setting of the fake line");
+        fakePortOf(line())->chunkSize = chunk;
+    }
+    SCRIPT(line().answer(one(0x23), reply));
+
+    rig->press(Button::LoadAll);
+    QCOMPARE(line().calls(), QList<PortCall>{written(one(0x23))});
+    QCOMPARE(protocol().pendingOperation(), 3);
+    rig->closeWindow();
+
+    QCOMPARE(rig->seen, seen);
+    QCOMPARE(line().calls().size(), 1);
+    if (reply.size() >= 464) {
+        QCOMPARE(bytesOf(protocol().settingsImage()), reply.left(464));
+        QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Pump A");
+        QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "12.5");
+    } else {
+        QCOMPARE(bytesOf(protocol().settingsImage()), QByteArray(464, '\0'));
+        QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Test ch1");
+        QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "8.0");
+    }
+}
+
+void TestCommandProtocol::portClosedAtIssue_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("Send Set Ch3") << int(Button::Ch3);
+    QTest::newRow("Send Set Aux") << int(Button::Aux);
+    QTest::newRow("Send Set Data") << int(Button::System);
+    QTest::newRow("Time Syn") << int(Button::Clock);
+    QTest::newRow("Load") << int(Button::LoadAll);
+}
+
+// " Com Port Not Connect ": nothing written, and the window that is open, its
+// reply and its pending operation stay as they were. A section is packed
+// anyway, the clock payload built anyway.
+void TestCommandProtocol::portClosedAtIssue()
+{
+    QFETCH(int, button);
+    SCRIPT(line().answer(one(0x23), QByteArray("partial")));
+    rig->press(Button::LoadAll);
+    QVERIFY(line().settle());
+    rig->port().Close();
+    const QList<PortCall> before = line().calls();
+
+    rig->press(Button(button));
+
+    QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
+    QCOMPARE(line().calls(), before);
+    QVERIFY(protocol().timer1().isEnabled());
+    QCOMPARE(protocol().pendingOperation(), 3);
+    QCOMPARE(protocol().replyBuffer(), QByteArray("partial"));
+    QCOMPARE(protocol().pendingChannel(), 0);
+    switch (Button(button)) {
+    case Button::Ch3: QCOMPARE(bytesOf(protocol().channelStaging()), startupChannelRecord(3)); break;
+    case Button::Aux: QCOMPARE(bytesOf(protocol().auxStaging()), startupAuxRecord()); break;
+    case Button::System: QCOMPARE(bytesOf(protocol().systemStaging()), startupSystemRecord()); break;
+    case Button::Clock:
+        QCOMPARE(bytesOf(protocol().clockPayload()), QByteArray::fromHex("020400030005010400070009aa"));
+        break;
+    default: break;
+    }
+}
+
+void TestCommandProtocol::conversionErrorComesBeforePortTest_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("port closed") << false;
+    QTest::newRow("port open") << true;
+}
+
+// A threshold that is not a number: the conversion error leaves the click,
+// nothing is written, no message of the protocol is shown.
+void TestCommandProtocol::conversionErrorComesBeforePortTest()
+{
+    QFETCH(bool, open);
+    if (!open)
+        rig->port().Close();
+    rig->panel.type("Edit_Damger_Ch3", "abc");
+
+    QString error;
+    try {
+        rig->press(Button::Ch3);
+    } catch (const korva::Error &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, "'abc' is not a valid floating point value");
+    QVERIFY(rig->seen.isEmpty());
+    QVERIFY(line().calls().isEmpty());
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(protocol().pendingChannel(), 0);
+}
+
+// Dis Con 100 ms into a channel set: the window closes without effect, the
+// channel record is never sent, nothing is shown; a later command finishes
+// only itself.
+void TestCommandProtocol::disConDropsTheOpenWindow()
+{
+    SCRIPT(line().answer(one(0x24), one(0x06)));
+    SCRIPT(line().answer(one(0x23), moduleImage()));
+    rig->press(Button::Ch3);
+    QVERIFY(line().settle());
+
+    protocol().cancelReplyWindow();
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(protocol().replyBuffer(), one(0x06));
+    QCOMPARE(protocol().pendingOperation(), 0);
+
+    rig->press(Button::LoadAll);
+    rig->closeWindow();
+    QCOMPARE(line().calls(), (QList<PortCall>{written(one(0x24)), written(one(0x23))}));
+    QCOMPARE(rig->seen, (QStringList{"<image>", " Load OK "}));
+}
+
+// Load 100 ms after a channel set: the window keeps the channel set's expiry,
+// the load is carried out with the bytes received since its own clear, and the
+// channel record is never sent.
+void TestCommandProtocol::loadAllDuringChannelWindow()
+{
+    const QByteArray image = moduleImage();
+    SCRIPT(line().answer(one(0x24), one(0x06)));
+    SCRIPT(line().answer(one(0x23), image));
+    rig->press(Button::Ch1);
+    QTRY_VERIFY(protocol().timer1().remainingTime() <= 100);
+    QCOMPARE(protocol().replyBuffer(), one(0x06));
+    const int remaining = protocol().timer1().remainingTime();
+
+    rig->press(Button::LoadAll);
+    QVERIFY(protocol().timer1().isEnabled());
+    QVERIFY(protocol().timer1().remainingTime() <= remaining);
+    QVERIFY(protocol().replyBuffer().isEmpty());
+    QCOMPARE(protocol().pendingOperation(), 3);
+    rig->closeWindow();
+
+    QCOMPARE(bytesOf(protocol().settingsImage()), image);
+    QCOMPARE(line().calls(), (QList<PortCall>{written(one(0x24)), written(one(0x23))}));
+    QCOMPARE(rig->seen, (QStringList{"<image>", " Load OK "}));
+}
+
+// Bytes that arrived with no command pending are dropped by the next command.
+void TestCommandProtocol::commandDropsEarlierBytes()
+{
+    FakePort *fake = fakePortOf(line());
+    if (!fake)
+        QSKIP("needs bytes out of turn from the fake line");
+    fake->deliver(QByteArray(3, char(0x99)));
+    QCOMPARE(protocol().replyBuffer(), QByteArray(3, char(0x99)));
+    SCRIPT(line().answer(one(0x23), moduleImage()));
+    rig->press(Button::LoadAll);
+    QVERIFY(protocol().replyBuffer().isEmpty());
+    rig->closeWindow();
+    QCOMPARE(bytesOf(protocol().settingsImage()), moduleImage());
+}
+
+// A refused write leaves the handler before the window opens: window, reply
+// and pending operation stay as they were.
+void TestCommandProtocol::writeFailureOpensNoWindow()
+{
+    FakePort *fake = fakePortOf(line());
+    if (!fake)
+        QSKIP("needs a write failure from the fake line");
+    fake->deliver(one(0x77));
+    fake->failWrite = true;
+    QVERIFY_THROWS_EXCEPTION(korva::Error, rig->press(Button::LoadAll));
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(protocol().replyBuffer(), one(0x77));
+    QCOMPARE(protocol().pendingOperation(), 0);
+    QVERIFY(rig->seen.isEmpty());
+}
+
+// A refused TransmitChar ends the close: the rest of the payload is not sent
+// and " Send OK " is not shown.
+void TestCommandProtocol::transmitFailureStopsPayload()
+{
+    FakePort *fake = fakePortOf(line());
+    if (!fake)
+        QSKIP("needs a transmit failure from the fake line");
+    SCRIPT(line().answer(one(0x24), one(0)));
+    fake->transmitLimit = 10;
+    rig->press(Button::Ch3);
+    QVERIFY(line().settle());
+    QVERIFY_THROWS_EXCEPTION(korva::Error, protocol().Timer1Timer());
+    QVERIFY(!protocol().timer1().isEnabled());
+    QCOMPARE(transmittedIn(line().calls()), (one(3) + startupChannelRecord(3)).left(10));
+    QVERIFY(rig->seen.isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestCommandProtocol onFakePort(makeFakeLine);
+    return QTest::qExec(&onFakePort, argc, argv);
+}
+
+#include "tst_command_protocol.moc"
