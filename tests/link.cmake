@@ -1,1 +1,4 @@
 korva_add_test(command_protocol LIBS korva_testsupport korva_link)
+korva_add_test(send_all LIBS korva_testsupport korva_link)
+korva_add_test(clock_payload LIBS korva_link)
+korva_add_test(network_config LIBS korva_testsupport korva_link)

@@ -8,6 +8,7 @@ FakePort::FakePort(QObject *parent) : korva::Port(parent) {}
 
 void FakePort::answer(const QByteArray &prefix, const QByteArray &reply, int delayMs)
 {
+    m_standing.removeIf([&](const Answer &a) { return a.prefix == prefix; });
     m_standing.append({prefix, reply, delayMs});
 }
 

@@ -15,7 +15,8 @@
 // Script: a write whose bytes start with a given prefix is answered with the
 // given bytes after the given delay. One-shot answers (answerOnce) are used up
 // in the order they were given, before the standing answers (answer); among
-// standing answers the longest matching prefix wins. An empty answer, or a
+// standing answers the longest matching prefix wins, and a standing answer
+// replaces the one given before for the same prefix. An empty answer, or a
 // write that matches nothing, gets no reply at all.
 //
 // It starts closed, like the real port.

@@ -24,7 +24,8 @@ public:
 
     // Scripts the module: a write starting with prefix is answered with reply
     // after delayMs (an empty reply: no answer). answerOnce applies to the next
-    // matching write only, ahead of the standing answers. False when this line
+    // matching write only, ahead of the standing answers; a standing answer
+    // replaces the earlier one for the same prefix. False when this line
     // cannot be scripted so (the test then skips).
     virtual bool answer(const QByteArray &prefix, const QByteArray &reply, int delayMs = 0) = 0;
     virtual bool answerOnce(const QByteArray &prefix, const QByteArray &reply, int delayMs = 0) = 0;

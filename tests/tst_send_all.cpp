@@ -1,0 +1,246 @@
+// The send-all sequencer on a line under test: Timer2 and Timer1 fired by
+// hand, the module's answers arriving asynchronously.
+#include "error.h"
+#include "fake_port.h"
+#include "link_rig.h"
+#include "startup_records.h"
+
+#include <QTest>
+
+#define SCRIPT(call)                                                                                                   \
+    do {                                                                                                               \
+        if (!(call))                                                                                                   \
+            QSKIP("the module on this line cannot be scripted so");                                                    \
+    } while (false)
+
+namespace {
+
+QByteArray one(int byte) { return QByteArray(1, static_cast<char>(byte)); }
+
+// What the host sends for the section at position 0..5 with the controls at
+// their defaults: the command byte at the click, the payload at the close.
+QList<PortCall> sectionCalls(int position)
+{
+    if (position < 4)
+        return QList<PortCall>{written(one(0x24))} + transmittedEach(one(position + 1) + startupChannelRecord(position + 1));
+    if (position == 4)
+        return QList<PortCall>{written(one(0x26))} + transmittedEach(startupAuxRecord());
+    return QList<PortCall>{written(one(0x25))} + transmittedEach(startupSystemRecord());
+}
+
+} // namespace
+
+class TestSendAll : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TestSendAll(LineFactory factory) : m_factory(std::move(factory)) {}
+
+private:
+    LineFactory m_factory;
+    std::unique_ptr<LinkRig> rig;
+
+    korva::SendAllState &state() { return rig->sequencer.state(); }
+    bool running() { return rig->sequencer.timer2().isEnabled(); }
+    QList<PortCall> calls() { return rig->calls(); }
+
+private slots:
+    void init()
+    {
+        rig = std::make_unique<LinkRig>(m_factory());
+        rig->port().Open();
+        // A module that answers every section with one byte.
+        for (int command : {0x24, 0x25, 0x26, 0x23})
+            SCRIPT(rig->line->answer(one(command), one(0x06)));
+    }
+    void cleanup() { rig.reset(); }
+
+    void startsIdle();
+    void fullRun();
+    void noReplyForOneSection_data();
+    void noReplyForOneSection();
+    void sendWithPortClosed();
+    void secondSendRestarts();
+    void portClosedDuringRun();
+    void conversionErrorDuringRun();
+    void loadDuringRunDropsTheStep();
+};
+
+void TestSendAll::startsIdle()
+{
+    QCOMPARE(state().SendAllIndex, 0);
+    QCOMPARE(state().SendAllAbort, 0);
+    QCOMPARE(state().SendAllRunning, 0);
+    QVERIFY(!running());
+    QCOMPARE(rig->sequencer.timer2().interval(), 500);
+}
+
+// Six steps: every section in order, payload after each command, and one
+// " Send OK " for the whole run, after the last section.
+void TestSendAll::fullRun()
+{
+    rig->sequencer.Button_All_SendClick();
+    QVERIFY(running());
+    QCOMPARE(state().SendAllRunning, 1);
+    QCOMPARE(state().SendAllIndex, 0);
+    QVERIFY(calls().isEmpty());
+
+    QList<PortCall> expected;
+    for (int position = 0; position <= 5; ++position) {
+        QVERIFY(rig->seen.isEmpty());
+        QVERIFY(running());
+        rig->step();
+        expected += sectionCalls(position);
+        QCOMPARE(calls(), expected);
+        QCOMPARE(state().SendAllIndex, position + 1);
+    }
+    QCOMPARE(rig->seen, QStringList{" Send OK "});
+    QVERIFY(!running());
+    QCOMPARE(state().SendAllRunning, 0);
+    QCOMPARE(state().SendAllIndex, 6);
+}
+
+void TestSendAll::noReplyForOneSection_data()
+{
+    QTest::addColumn<int>("silent");    // position of the section the module does not answer
+    QTest::addColumn<int>("lastClick"); // the last position clicked
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("channel 2") << 1 << 2 << QStringList{" Not Ready ", " Send OK "};
+    QTest::newRow("AUX") << 4 << 5 << QStringList{" Not Ready ", " Send OK "};
+    QTest::newRow("system") << 5 << 5 << QStringList{" Not Ready "};
+}
+
+// " Not Ready " for one section: the next step still clicks the next section,
+// which shows its own result since the run has ended; nothing after it is
+// sent.
+void TestSendAll::noReplyForOneSection()
+{
+    QFETCH(int, silent);
+    QFETCH(int, lastClick);
+    QFETCH(QStringList, seen);
+    const QByteArray command = sectionCalls(silent).first().bytes;
+    for (int p = 0; p < silent; ++p)
+        if (sectionCalls(p).first().bytes == command)
+            SCRIPT(rig->line->answerOnce(command, one(0x06)));
+    SCRIPT(rig->line->answerOnce(command, {}));
+
+    rig->sequencer.Button_All_SendClick();
+    QList<PortCall> expected;
+    for (int position = 0; position <= lastClick; ++position) {
+        QVERIFY(running());
+        rig->step();
+        expected += position == silent ? sectionCalls(position).mid(0, 1) : sectionCalls(position);
+    }
+    QVERIFY(!running());
+    QCOMPARE(state().SendAllRunning, 0);
+    QCOMPARE(state().SendAllAbort, 1);
+    QCOMPARE(state().SendAllIndex, lastClick + 1);
+    QCOMPARE(calls(), expected);
+    QCOMPARE(rig->seen, seen);
+}
+
+void TestSendAll::sendWithPortClosed()
+{
+    rig->port().Close();
+    rig->sequencer.Button_All_SendClick();
+    QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
+    QVERIFY(!running());
+    QCOMPARE(state().SendAllRunning, 0);
+    QVERIFY(calls().isEmpty());
+}
+
+// "Send" again during a run: the next step clicks channel 1 again, the abort
+// flag is cleared, and Timer2 keeps its rhythm.
+void TestSendAll::secondSendRestarts()
+{
+    SCRIPT(rig->line->answerOnce(one(0x24), one(0x06)));
+    SCRIPT(rig->line->answerOnce(one(0x24), {}));
+    rig->sequencer.Button_All_SendClick();
+    rig->step();
+    rig->step();
+    QCOMPARE(rig->seen, QStringList{" Not Ready "});
+    QCOMPARE(state().SendAllAbort, 1);
+    QCOMPARE(state().SendAllIndex, 2);
+
+    QTRY_VERIFY(rig->sequencer.timer2().remainingTime() <= 400);
+    const int remaining = rig->sequencer.timer2().remainingTime();
+    rig->sequencer.Button_All_SendClick();
+    QVERIFY(running());
+    QVERIFY(rig->sequencer.timer2().remainingTime() <= remaining);
+    QCOMPARE(state().SendAllIndex, 0);
+    QCOMPARE(state().SendAllAbort, 0);
+    QCOMPARE(state().SendAllRunning, 1);
+
+    const qsizetype before = calls().size();
+    rig->step();
+    QCOMPARE(calls().mid(before), sectionCalls(0));
+    QVERIFY(running());
+    QCOMPARE(state().SendAllIndex, 1);
+}
+
+// The port found closed at a step ends the run before the one message, so the
+// message is not repeated at every tick while it is shown.
+void TestSendAll::portClosedDuringRun()
+{
+    rig->sequencer.Button_All_SendClick();
+    rig->step();
+    rig->port().Close();
+    const QList<PortCall> before = calls();
+
+    bool endedBeforeMessage = false;
+    QObject::connect(&rig->sequencer, &korva::SendAllSequencer::message,
+                     [&] { endedBeforeMessage = !running() && state().SendAllRunning == 0; });
+    rig->step();
+
+    QVERIFY(endedBeforeMessage);
+    QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
+    QCOMPARE(calls(), before);
+    QCOMPARE(state().SendAllIndex, 1);
+}
+
+// A section that does not pack ends the run, and the error leaves the step
+// once for the window to show.
+void TestSendAll::conversionErrorDuringRun()
+{
+    rig->panel.type("Edit_Damger_Ch2", "8,0,0");
+    rig->sequencer.Button_All_SendClick();
+    rig->step();
+
+    QString error;
+    try {
+        rig->step();
+    } catch (const korva::Error &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, "'8,0,0' is not a valid floating point value");
+    QVERIFY(!running());
+    QCOMPARE(state().SendAllRunning, 0);
+    QCOMPARE(calls(), sectionCalls(0));
+    QVERIFY(rig->seen.isEmpty());
+}
+
+// "Load" shortly after a step: the step's payload is never sent and the load
+// is carried out in the step's window.
+void TestSendAll::loadDuringRunDropsTheStep()
+{
+    const QByteArray image(464, char(0x01));
+    SCRIPT(rig->line->answer(one(0x23), image));
+    rig->sequencer.Button_All_SendClick();
+    rig->sequencer.Timer2Timer();
+    QVERIFY(rig->line->settle());
+    rig->press(LinkRig::LoadAll);
+    rig->closeWindow();
+
+    QCOMPARE(calls(), (QList<PortCall>{written(one(0x24)), written(one(0x23))}));
+    QCOMPARE(rig->seen, (QStringList{"<image>", " Load OK "}));
+    QVERIFY(running());
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestSendAll onFakePort(makeFakeLine);
+    return QTest::qExec(&onFakePort, argc, argv);
+}
+
+#include "tst_send_all.moc"
