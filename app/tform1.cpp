@@ -1,0 +1,212 @@
+#include "tform1.h"
+
+#include "font_color.h"
+#include "guarded.h"
+#include "messages.h"
+#include "network_config.h"
+#include "packing.h"
+#include "setup_dialog.h"
+#include "settings_file.h"
+#include "tcombobox.h"
+#include "tlabel.h"
+#include "ui_form1.h"
+#include "unit_presets.h"
+
+#include "com_port.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPalette>
+
+using namespace korva;
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+const QColor kLime(0, 255, 0);
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TForm1>())
+    , m_port(port ? std::move(port) : std::make_unique<ComPort>())
+{
+    ui->setupUi(this);
+    m_panel = std::make_unique<WidgetPanel>(this);
+    m_sequencer = std::make_unique<SendAllSequencer>(*m_port, [this](int position) {
+        // The run clicks the section's button as a user would, with the button
+        // as Sender; errors go back to the sequencer, which ends the run.
+        QWidget *button = ControlTable[std::size_t(kControlTableSendButtons + position)];
+        if (position < 4)
+            Button_Send1Click(button);
+        else if (position == 4)
+            Button_Send5Click(button);
+        else
+            Button_Send6Click(button);
+    });
+    m_protocol = std::make_unique<CommandProtocol>(*m_port, m_sequencer->state());
+    fillControlTable();
+    connectHandlers();
+}
+
+TForm1::~TForm1()
+{
+    // The port closes with its owner; nothing may reach the handlers meanwhile.
+    m_port->disconnect(this);
+    m_port->Close();
+}
+
+void TForm1::fillControlTable()
+{
+    for (int c = 0; c < int(kChannelCount); ++c) {
+        for (int f = 0; f < int(kChannelKindCount); ++f)
+            ControlTable[std::size_t(controlTableIndex(f, c))] = findChild<QWidget *>(channelControlName(f, c));
+        for (const int f : {1, 2, 5, 6, 13, 14, 16}) {
+            if (auto *selector = qobject_cast<QComboBox *>(ControlTable[std::size_t(controlTableIndex(f, c))]))
+                selector->setCurrentIndex(0);
+        }
+    }
+    for (const char *name : {"ComboBox_Used_Temp", "ComboBox_Used_Rpm", "ComboBox_Cnt_Rpm", "ComboBox_EvCnt",
+                             "ComboBox_Com_Baud_S1", "ComboBox_Com_Data_S1", "ComboBox_Com_Stop_S1",
+                             "ComboBox_Com_Parity_S1"})
+        findChild<QComboBox *>(QLatin1String(name))->setCurrentIndex(0);
+    for (int j = 0; j < 6; ++j)
+        ControlTable[std::size_t(kControlTableSendButtons + j)] =
+            findChild<QWidget *>(QStringLiteral("Button_Send%1").arg(j + 1));
+}
+
+void TForm1::connectHandlers()
+{
+    using Handler = void (TForm1::*)(QObject *);
+    auto onClick = [this](const QString &name, Handler handler) {
+        auto *button = findChild<QAbstractButton *>(name);
+        connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
+            guarded([&] { (this->*handler)(button); });
+        });
+    };
+    for (int j = 1; j <= 4; ++j)
+        onClick(QStringLiteral("Button_Send%1").arg(j), &TForm1::Button_Send1Click);
+    onClick(QStringLiteral("Button_Send5"), &TForm1::Button_Send5Click);
+    onClick(QStringLiteral("Button_Send6"), &TForm1::Button_Send6Click);
+    onClick(QStringLiteral("Button_Connect"), &TForm1::Button_ConnectClick);
+    onClick(QStringLiteral("Button_DisCon"), &TForm1::Button_DisConClick);
+    onClick(QStringLiteral("Button_SetCon"), &TForm1::Button_SetConClick);
+    onClick(QStringLiteral("Button_All_Load"), &TForm1::Button_All_LoadClick);
+    onClick(QStringLiteral("Button_All_Send"), &TForm1::Button_All_SendClick);
+    onClick(QStringLiteral("Button1"), &TForm1::Button1Click);
+    onClick(QStringLiteral("Button_NSetClick"), &TForm1::Button_NSetClickClick);
+    onClick(QStringLiteral("Button_NLoadClick"), &TForm1::Button_NLoadClickClick);
+    onClick(QStringLiteral("Button_M_SetClick"), &TForm1::Button_M_SetClickClick);
+    onClick(QStringLiteral("Button_M_Load"), &TForm1::Button_M_LoadClick);
+    onClick(QStringLiteral("SpeedButton2"), &TForm1::SpeedButton_SaveClick);
+    onClick(QStringLiteral("SpeedButton3"), &TForm1::SpeedButton1_LoadClick);
+
+    for (int n = 1; n <= 4; ++n) {
+        for (const QString &name : {QStringLiteral("ComboBox_Unit_Ch%1").arg(n), QStringLiteral("ComboBox_Inp_Type%1").arg(n)}) {
+            auto *selector = findChild<TComboBox *>(name);
+            connect(selector, &TComboBox::Change, this, [this, selector] {
+                guarded([&] { ComboBox_Unit_Ch1Change(selector); });
+            });
+        }
+    }
+    auto *label6 = findChild<TLabel *>(QStringLiteral("Label6"));
+    connect(label6, &TLabel::Click, this, [this, label6] { guarded([&] { Label6Click(label6); }); });
+
+    connect(&m_protocol->timer1(), &EnableTimer::timeout, this, [this] { guarded([&] { Timer1Timer(this); }); });
+    connect(&m_sequencer->timer2(), &EnableTimer::timeout, this, [this] { guarded([&] { Timer2Timer(this); }); });
+    connect(m_protocol.get(), &CommandProtocol::message, this, [](const QString &text) { ShowMessage(text); });
+    connect(m_sequencer.get(), &SendAllSequencer::message, this, [](const QString &text) { ShowMessage(text); });
+    connect(m_protocol.get(), &CommandProtocol::imageLoaded, this, [this] { load_disp(); });
+    connect(m_protocol.get(), &CommandProtocol::networkLoaded, this, [this] { net_disp(kNetDispNetwork); });
+    connect(m_protocol.get(), &CommandProtocol::macLoaded, this, [this] { net_disp(kNetDispMac); });
+    connect(m_port.get(), &Port::LineError, this, [this](const QString &message) { onLineError(message); });
+}
+
+// Section sends: pack, then issue. The channel comes from the button's Tag.
+void TForm1::Button_Send1Click(QObject *Sender)
+{
+    m_protocol->sendChannel(*m_panel, Sender->property("Tag").toInt());
+}
+
+void TForm1::Button_Send5Click(QObject *) { m_protocol->sendAux(*m_panel); }
+void TForm1::Button_Send6Click(QObject *) { m_protocol->sendSystem(*m_panel); }
+
+void TForm1::ComboBox_Unit_Ch1Change(QObject *Sender)
+{
+    applyUnitPreset(*m_panel, Sender->property("Tag").toInt());
+}
+
+void TForm1::Button_ConnectClick(QObject *)
+{
+    if (m_port->Connected())
+        return;
+    m_port->setCustomBaudRate(115200);
+    m_port->Open();
+    if (m_port->Connected())
+        Button_All_LoadClick(nullptr);
+}
+
+void TForm1::Button_DisConClick(QObject *)
+{
+    if (!m_port->Connected())
+        return;
+    m_protocol->cancelReplyWindow();
+    m_port->Close();
+    setFontColor(ui->Button_Connect, windowTextColor());
+}
+
+void TForm1::Button_SetConClick(QObject *)
+{
+    if (auto *comPort = qobject_cast<ComPort *>(m_port.get()))
+        ShowSetupDialog(*comPort, this);
+}
+
+void TForm1::ComPort1RxChar(QObject *, int Count) { m_protocol->onRxChar(Count); }
+void TForm1::Timer1Timer(QObject *) { m_protocol->Timer1Timer(); }
+void TForm1::Button_All_LoadClick(QObject *) { m_protocol->loadAll(); }
+void TForm1::Button_All_SendClick(QObject *) { m_sequencer->Button_All_SendClick(); }
+void TForm1::Timer2Timer(QObject *) { m_sequencer->Timer2Timer(); }
+void TForm1::Button1Click(QObject *) { m_protocol->syncClock(); }
+void TForm1::Button_NSetClickClick(QObject *) { m_protocol->setNetwork(*m_panel); }
+void TForm1::Button_NLoadClickClick(QObject *) { m_protocol->loadNetwork(); }
+void TForm1::Button_M_SetClickClick(QObject *) { m_protocol->setMac(*m_panel); }
+void TForm1::Button_M_LoadClick(QObject *) { m_protocol->loadMac(); }
+
+void TForm1::SpeedButton_SaveClick(QObject *)
+{
+    const QString path = runFileDialog(FileDialogKind::Save, SaveDialog1, this);
+    if (!path.isEmpty())
+        saveSettingsFile(*m_panel, path);
+}
+
+void TForm1::SpeedButton1_LoadClick(QObject *)
+{
+    const QString path = runFileDialog(FileDialogKind::Open, OpenDialog1, this);
+    if (!path.isEmpty())
+        openSettingsFile(*m_panel, path);
+}
+
+void TForm1::Label6Click(QObject *) { ui->Edit_Serial_Nu_Ch1->setEnabled(true); }
+
+void TForm1::load_disp()
+{
+    showImage(*m_panel, m_protocol->settingsImage());
+    setFontColor(ui->Button_Connect, kLime);
+}
+
+void TForm1::net_disp(int selector)
+{
+    korva::net_disp(*m_panel, selector, m_protocol->networkBlock(), m_protocol->macBlock());
+}
+
+// The line went away under an open port: the port is closed by now. Drop the
+// open reply window, show the port as disconnected and say why.
+void TForm1::onLineError(const QString &message)
+{
+    m_protocol->cancelReplyWindow();
+    setFontColor(ui->Button_Connect, windowTextColor());
+    ui->Button_DisCon->setChecked(true);
+    ShowException(message);
+}
