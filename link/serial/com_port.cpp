@@ -1,0 +1,318 @@
+#include "com_port.h"
+
+#include "error.h"
+
+#include <QScopeGuard>
+#include <QSerialPortInfo>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#endif
+
+namespace korva {
+
+QString defaultPortName()
+{
+    const QString fromEnv = qEnvironmentVariable("KORVA410_PORT");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM1");
+#else
+    return QStringLiteral("/dev/ttyS0");
+#endif
+}
+
+bool ComPort::portNameLess(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            // Compare numbers by value: without leading zeros, the longer is larger.
+            QString ta = a.mid(i, ei - i);
+            QString tb = b.mid(j, ej - j);
+            while (ta.size() > 1 && ta.startsWith(QLatin1Char('0')))
+                ta.remove(0, 1);
+            while (tb.size() > 1 && tb.startsWith(QLatin1Char('0')))
+                tb.remove(0, 1);
+            if (ta.size() != tb.size())
+                return ta.size() < tb.size();
+            if (ta != tb)
+                return ta < tb;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j];
+        ++i;
+        ++j;
+    }
+    return (a.size() - i) < (b.size() - j);
+}
+
+namespace {
+
+// True when the open line has hung up: the device was removed, or the other
+// end of a pseudo-terminal was closed.
+bool lineHungUp([[maybe_unused]] const QSerialPort &port)
+{
+#ifdef Q_OS_UNIX
+    pollfd fd{};
+    fd.fd = static_cast<int>(port.handle());
+    fd.events = POLLIN;
+    if (fd.fd < 0)
+        return false;
+    return ::poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+ComPort::ComPort(QObject *parent)
+    : Port(parent)
+{
+    connect(&m_port, &QSerialPort::errorOccurred, this, &ComPort::onErrorOccurred);
+    connect(&m_port, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
+}
+
+ComPort::~ComPort()
+{
+    // The port must not report anything while it is being torn down.
+    disconnect(&m_port, nullptr, this, nullptr);
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool ComPort::Connected() const
+{
+    return m_port.isOpen();
+}
+
+void ComPort::setCustomBaudRate(qint32 baud)
+{
+    m_customBaudRate = baud;
+    if (m_port.isOpen() && m_settings.baudRate == LineSettings::CustomBaud && !m_port.setBaudRate(baud))
+        raise(tr("Cannot set the baud rate %1").arg(baud));
+}
+
+qint32 ComPort::customBaudRate() const
+{
+    return m_customBaudRate;
+}
+
+qint32 ComPort::effectiveBaudRate() const
+{
+    return m_settings.baudRate == LineSettings::CustomBaud ? m_customBaudRate : m_settings.baudRate;
+}
+
+QString ComPort::openErrorMessage(const QString &portName, QSerialPort::SerialPortError error,
+                                  const QString &reason)
+{
+    QString message = tr("Cannot open serial port %1: %2.").arg(portName, reason);
+    if (error == QSerialPort::PermissionError) {
+        message += tr(" Another program may be using the port, or your user may not be allowed to use serial"
+                      " ports. On Debian, add the user to the dialout group (sudo adduser $USER dialout), then"
+                      " log out and log in again.");
+    }
+    return message;
+}
+
+void ComPort::Open()
+{
+    if (m_port.isOpen())
+        return;
+    m_port.setPortName(m_settings.portName);
+    m_port.clearError();
+    // The line settings are taken before the open, which applies them all.
+    m_port.setBaudRate(effectiveBaudRate());
+    m_port.setDataBits(m_settings.dataBits);
+    m_port.setStopBits(m_settings.stopBits);
+    m_port.setParity(m_settings.parity);
+    m_port.setFlowControl(m_settings.flowControl);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        const QString reason = m_port.errorString();
+        if (m_port.isOpen())
+            m_port.close();
+        throw Error(openErrorMessage(m_settings.portName, error, reason));
+    }
+    try {
+        setModemLinesInactive();
+    } catch (...) {
+        m_port.close();
+        throw;
+    }
+}
+
+void ComPort::setModemLinesInactive()
+{
+    // A line without modem-control lines (a pseudo-terminal, some adapters)
+    // refuses these with "Inappropriate ioctl for device"; it is used as it is.
+    const auto tolerate = [this](bool ok, const char *line) {
+        if (ok || m_port.error() == QSerialPort::UnsupportedOperationError) {
+            m_port.clearError();
+            return;
+        }
+        raise(tr("Cannot set %1 inactive").arg(QLatin1String(line)));
+    };
+    tolerate(m_port.setDataTerminalReady(false), "DTR");
+    // Under hardware flow control the port drives RTS itself.
+    if (m_settings.flowControl != QSerialPort::HardwareControl)
+        tolerate(m_port.setRequestToSend(false), "RTS");
+}
+
+void ComPort::Close()
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.clear(QSerialPort::AllDirections);
+    m_port.close();
+}
+
+QByteArray ComPort::ReadStr(qint64 count)
+{
+    if (!m_port.isOpen() || count <= 0)
+        return {};
+    return m_port.read(count);
+}
+
+void ComPort::Write(const QByteArray &bytes)
+{
+    if (!m_port.isOpen())
+        throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
+    if (bytes.isEmpty())
+        return;
+    m_inWrite = true;
+    const auto done = qScopeGuard([this] { m_inWrite = false; });
+    if (m_port.write(bytes) != bytes.size())
+        raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
+    // Ten bits a byte at the line's speed, twice over, and a second to spare.
+    const qint64 baud = std::max<qint64>(effectiveBaudRate(), 50);
+    const int timeoutMs = static_cast<int>(std::min<qint64>(1000 + bytes.size() * 20 * 1000 / baud, 60000));
+    while (m_port.bytesToWrite() > 0) {
+        if (!m_port.waitForBytesWritten(timeoutMs)) {
+            if (m_port.error() == QSerialPort::TimeoutError)
+                raise(tr("Writing to serial port %1 timed out").arg(m_settings.portName));
+            raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
+        }
+    }
+}
+
+void ComPort::TransmitChar(char byte)
+{
+    if (!m_port.isOpen())
+        throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
+    m_inWrite = true;
+    const auto done = qScopeGuard([this] { m_inWrite = false; });
+    // Appended behind whatever is still queued, then pushed to the line as far
+    // as it takes it now; the rest follows from the event loop in order.
+    if (m_port.write(&byte, 1) != 1)
+        raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
+    m_port.flush();
+    if (m_port.error() == QSerialPort::WriteError || m_port.error() == QSerialPort::ResourceError)
+        raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
+}
+
+void ComPort::raise(const QString &what)
+{
+    const QString reason = m_port.errorString();
+    const bool gone = m_port.isOpen()
+        && (m_port.error() == QSerialPort::ResourceError || lineHungUp(m_port));
+    m_port.clearError();
+    if (gone) {
+        m_port.close();
+        throw Error(tr("%1: the device is gone (%2). The port has been closed.").arg(what, reason));
+    }
+    throw Error(tr("%1: %2.").arg(what, reason));
+}
+
+void ComPort::applySettings(const LineSettings &settings)
+{
+    const bool renamed = settings.portName != m_settings.portName;
+    m_settings = settings;
+    if (!m_port.isOpen())
+        return;
+    if (renamed) {
+        Close();
+        Open();
+        return;
+    }
+    // Each setting is tried; the ones the device refuses are named. (A
+    // pseudo-terminal, for one, carries 8 data bits without parity only.)
+    QStringList refused;
+    if (!m_port.setBaudRate(effectiveBaudRate()))
+        refused << tr("baud rate %1").arg(effectiveBaudRate());
+    if (!m_port.setDataBits(m_settings.dataBits))
+        refused << tr("data bits %1").arg(m_settings.dataBits);
+    if (!m_port.setStopBits(m_settings.stopBits))
+        refused << tr("stop bits");
+    if (!m_port.setParity(m_settings.parity))
+        refused << tr("parity");
+    if (!m_port.setFlowControl(m_settings.flowControl))
+        refused << tr("flow control");
+    if (!refused.isEmpty())
+        raise(tr("Serial port %1 refuses the %2").arg(m_settings.portName, refused.join(QLatin1String(", "))));
+    setModemLinesInactive();
+}
+
+QStringList ComPort::availablePorts()
+{
+    QStringList names;
+    const auto ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+#ifdef Q_OS_WIN
+        names << info.portName();
+#else
+        names << info.systemLocation();
+#endif
+    }
+    std::sort(names.begin(), names.end(), portNameLess);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+void ComPort::onReadyRead()
+{
+    const qint64 waiting = m_port.bytesAvailable();
+    if (waiting > 0)
+        emit RxChar(static_cast<int>(std::min<qint64>(waiting, std::numeric_limits<int>::max())));
+}
+
+void ComPort::onErrorOccurred(QSerialPort::SerialPortError error)
+{
+    if (m_inWrite || !m_port.isOpen())
+        return;
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        break;
+    default:
+        return;
+    }
+    // A line that hung up reads as end of file, which QSerialPort reports as a
+    // read error with a stale reason; say what happened instead.
+    const QString reason = lineHungUp(m_port)
+        ? tr("the line hung up: the device was removed or its other end was closed")
+        : m_port.errorString();
+    m_port.clearError();
+    m_port.close();
+    emit LineError(tr("The serial port %1 is no longer available (%2). The port has been closed.")
+                       .arg(m_settings.portName, reason));
+}
+
+} // namespace korva

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "line_settings.h"
+#include "port.h"
+
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+namespace korva {
+
+// The real serial line, over QSerialPort.
+//
+// The line is watched through the event loop (no polling): RxChar is raised on
+// the owning thread whenever bytes have arrived. DTR and RTS are held inactive
+// while the port is open; a device without modem-control lines (a
+// pseudo-terminal) is accepted all the same. A device that vanishes while open
+// closes the port and raises LineError.
+class ComPort : public Port
+{
+    Q_OBJECT
+public:
+    explicit ComPort(QObject *parent = nullptr);
+    ~ComPort() override;
+
+    bool Connected() const override;
+    void setCustomBaudRate(qint32 baud) override;
+    qint32 customBaudRate() const override;
+    void Open() override;
+    void Close() override;
+    QByteArray ReadStr(qint64 count) override;
+    void Write(const QByteArray &bytes) override;
+    void TransmitChar(char byte) override;
+
+    const LineSettings &settings() const { return m_settings; }
+    // Takes all settings at once. On an open port they take effect at once; a
+    // changed port name closes the port and opens the newly named one, raising
+    // Error when that fails (the port is closed then).
+    void applySettings(const LineSettings &settings);
+
+    // The speed the line runs at with the current settings.
+    qint32 effectiveBaudRate() const;
+
+    // The serial ports the system reports, by device name ("COM3",
+    // "/dev/ttyUSB0"), sorted by name with numbers in numeric order.
+    static QStringList availablePorts();
+    // The order of availablePorts: "COM2" before "COM10".
+    static bool portNameLess(const QString &a, const QString &b);
+
+    // The message of a failed open, naming the port and the system's reason;
+    // a permission error also says how to get access.
+    static QString openErrorMessage(const QString &portName, QSerialPort::SerialPortError error,
+                                    const QString &reason);
+
+private:
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+    void onReadyRead();
+    // Pushes the line settings into the open QSerialPort; raises Error on failure.
+    void pushLineSettings();
+    void setModemLinesInactive();
+    [[noreturn]] void raise(const QString &what);
+
+    QSerialPort m_port;
+    LineSettings m_settings;
+    // The component's own default; the window writes 115200 before every open.
+    qint32 m_customBaudRate = 9600;
+    // Inside Write/TransmitChar a failure is raised, not reported as LineError.
+    bool m_inWrite = false;
+};
+
+} // namespace korva

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+namespace korva {
+
+class SimulatedModule;
+
+// Serves a SimulatedModule on a pseudo-terminal: what a program writes to the
+// terminal's device (the slave side) reaches the module, and the module's
+// answers come back out of it. The line is raw (no echo, no line editing).
+//
+// The server holds a descriptor of the device itself, so the terminal stays up
+// while no program has it open; everything is driven by socket notifiers.
+class PtyServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PtyServer(SimulatedModule &module, QObject *parent = nullptr);
+    ~PtyServer() override;
+
+    // Creates the terminal. False, with a reason in errorString(), on failure.
+    bool open();
+    // The device path programs open, e.g. /dev/pts/3.
+    QString devicePath() const { return m_devicePath; }
+    // Makes path a symbolic link to the device, replacing an old link there;
+    // removed again by close().
+    bool makeLink(const QString &path);
+    // Closes the terminal: programs that have it open see the line hang up.
+    void close();
+    bool isOpen() const { return m_master >= 0; }
+    QString errorString() const { return m_error; }
+
+signals:
+    void closed();
+
+private:
+    void onReadable();
+    void onWritable();
+    void send(const QByteArray &bytes);
+
+    SimulatedModule &m_module;
+    int m_master = -1;
+    int m_slave = -1;
+    QSocketNotifier *m_readNotifier = nullptr;
+    QSocketNotifier *m_writeNotifier = nullptr;
+    QByteArray m_pending;
+    QString m_devicePath;
+    QString m_linkPath;
+    QString m_error;
+};
+
+} // namespace korva

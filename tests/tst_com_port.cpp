@@ -1,0 +1,415 @@
+// The real serial port against korva410-sim on a pseudo-terminal: opening a
+// line without modem-control lines, byte order of Write and TransmitChar,
+// delivery of received bytes, line settings reaching the device, failures to
+// open, and a terminal that vanishes while open.
+#include "com_port.h"
+#include "error.h"
+#include "simulated_module.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <memory>
+
+using korva::ComPort;
+using korva::LineSettings;
+
+namespace {
+
+// One korva410-sim process; its terminal's device path is the first line it prints.
+class Simulator
+{
+public:
+    explicit Simulator(QStringList arguments = {})
+    {
+        m_process.setProgram(qEnvironmentVariable("KORVA410_SIM"));
+        m_process.setArguments(arguments << QStringLiteral("--quiet"));
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+        m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+        }
+        m_process.waitForFinished(10000);
+    }
+    QString path() const { return m_path; }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_path;
+};
+
+// Collects what arrives the way the window does: ReadStr(count) on each RxChar.
+class Receiver : public QObject
+{
+public:
+    explicit Receiver(ComPort &port)
+        : m_port(port)
+    {
+        connect(&port, &ComPort::RxChar, this, [this](int count) {
+            counts.append(count);
+            const QByteArray got = m_port.ReadStr(count);
+            reads.append(got.size());
+            bytes.append(got);
+        });
+    }
+    QByteArray bytes;
+    QList<int> counts;
+    QList<qsizetype> reads;
+
+private:
+    ComPort &m_port;
+};
+
+QByteArray imageBytes(const korva::SettingsImage &image)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data()), static_cast<qsizetype>(image.size()));
+}
+
+LineSettings on(const ComPort &port, const QString &path)
+{
+    LineSettings settings = port.settings();
+    settings.portName = path;
+    return settings;
+}
+
+// The device's own settings, read through a second descriptor of it.
+bool deviceSettings(const QString &path, termios &settings)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool ok = ::tcgetattr(fd, &settings) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+class TestComPort : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void defaultsAre115200EightNoneOne();
+    void defaultPortComesFromTheEnvironment();
+    void portNamesSortNumbersByValue_data();
+    void portNamesSortNumbersByValue();
+    void openErrorMessages();
+
+    void opensATerminalWithoutModemLines();
+    void openAndCloseTwiceChangeNothing();
+    void loadAllArrivesThroughRxChar();
+    void transmitCharKeepsCallOrder();
+    void settingsReachTheDevice();
+    void renameInSettingsReopens();
+    void openOfAMissingPortNamesIt();
+    void closedPortRefusesWrites();
+    void vanishedTerminalClosesThePort_data();
+    void vanishedTerminalClosesThePort();
+};
+
+void TestComPort::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
+        QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+}
+
+void TestComPort::defaultsAre115200EightNoneOne()
+{
+    ComPort port;
+    QVERIFY(!port.Connected());
+    const LineSettings &s = port.settings();
+    QCOMPARE(s.baudRate, 115200);
+    QCOMPARE(s.dataBits, QSerialPort::Data8);
+    QCOMPARE(s.parity, QSerialPort::NoParity);
+    QCOMPARE(s.stopBits, QSerialPort::OneStop);
+    QCOMPARE(s.flowControl, QSerialPort::NoFlowControl);
+    QCOMPARE(port.effectiveBaudRate(), 115200);
+    port.setCustomBaudRate(57600);
+    QCOMPARE(port.customBaudRate(), 57600);
+    QCOMPARE(port.effectiveBaudRate(), 115200); // not chosen: no effect
+    LineSettings custom = s;
+    custom.baudRate = LineSettings::CustomBaud;
+    port.applySettings(custom);
+    QCOMPARE(port.effectiveBaudRate(), 57600);
+    QVERIFY(!port.Connected());
+}
+
+void TestComPort::defaultPortComesFromTheEnvironment()
+{
+    const QByteArray saved = qgetenv("KORVA410_PORT");
+    qunsetenv("KORVA410_PORT");
+#ifdef Q_OS_WIN
+    QCOMPARE(korva::defaultPortName(), QStringLiteral("COM1"));
+#else
+    QCOMPARE(korva::defaultPortName(), QStringLiteral("/dev/ttyS0"));
+#endif
+    qputenv("KORVA410_PORT", "/dev/ttyUSB3");
+    QCOMPARE(ComPort().settings().portName, QStringLiteral("/dev/ttyUSB3"));
+    if (saved.isNull())
+        qunsetenv("KORVA410_PORT");
+    else
+        qputenv("KORVA410_PORT", saved);
+}
+
+void TestComPort::portNamesSortNumbersByValue_data()
+{
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("higher");
+    QTest::newRow("COM2 < COM10") << "COM2" << "COM10";
+    QTest::newRow("COM1 < COM2") << "COM1" << "COM2";
+    QTest::newRow("ttyS9 < ttyS10") << "/dev/ttyS9" << "/dev/ttyS10";
+    QTest::newRow("ttyS10 < ttyUSB0") << "/dev/ttyS10" << "/dev/ttyUSB0";
+    QTest::newRow("ttyUSB0 < ttyUSB0a") << "/dev/ttyUSB0" << "/dev/ttyUSB0a";
+}
+
+void TestComPort::portNamesSortNumbersByValue()
+{
+    QFETCH(QString, lower);
+    QFETCH(QString, higher);
+    QVERIFY(ComPort::portNameLess(lower, higher));
+    QVERIFY(!ComPort::portNameLess(higher, lower));
+    QVERIFY(!ComPort::portNameLess(lower, lower));
+
+    const QStringList listed = ComPort::availablePorts();
+    QVERIFY(std::is_sorted(listed.begin(), listed.end(), ComPort::portNameLess));
+}
+
+void TestComPort::openErrorMessages()
+{
+    const QString denied = ComPort::openErrorMessage(QStringLiteral("/dev/ttyUSB0"), QSerialPort::PermissionError,
+                                                     QStringLiteral("Permission denied"));
+    QVERIFY2(denied.contains(QLatin1String("/dev/ttyUSB0")), qPrintable(denied));
+    QVERIFY2(denied.contains(QLatin1String("Permission denied")), qPrintable(denied));
+    QVERIFY2(denied.contains(QLatin1String("dialout")), qPrintable(denied));
+    QVERIFY2(denied.contains(QLatin1String("log in again")), qPrintable(denied));
+
+    const QString missing = ComPort::openErrorMessage(QStringLiteral("COM7"), QSerialPort::DeviceNotFoundError,
+                                                      QStringLiteral("No such file or directory"));
+    QVERIFY2(missing.contains(QLatin1String("COM7")), qPrintable(missing));
+    QVERIFY2(!missing.contains(QLatin1String("dialout")), qPrintable(missing));
+}
+
+void TestComPort::opensATerminalWithoutModemLines()
+{
+    Simulator sim;
+    QVERIFY(!sim.path().isEmpty());
+    ComPort port;
+    port.applySettings(on(port, sim.path()));
+    // A pseudo-terminal refuses DTR and RTS ("Inappropriate ioctl for device");
+    // the port opens all the same.
+    port.Open();
+    QVERIFY(port.Connected());
+    port.Close();
+    QVERIFY(!port.Connected());
+}
+
+void TestComPort::openAndCloseTwiceChangeNothing()
+{
+    Simulator sim;
+    ComPort port;
+    port.Close(); // closed: nothing
+    port.applySettings(on(port, sim.path()));
+    port.Open();
+    port.Open(); // open: nothing, no error
+    QVERIFY(port.Connected());
+    Receiver receiver(port);
+    port.Write(QByteArray(1, '\x23'));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.bytes.size(), 464, 10000);
+    port.Close();
+    port.Close();
+    QVERIFY(!port.Connected());
+}
+
+void TestComPort::loadAllArrivesThroughRxChar()
+{
+    Simulator sim;
+    ComPort port;
+    port.applySettings(on(port, sim.path()));
+    port.Open();
+    Receiver receiver(port);
+    port.Write(QByteArray(1, '\x23'));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.bytes.size(), 464, 10000);
+    QCOMPARE(receiver.bytes, imageBytes(korva::SimulatedModule::factoryImage()));
+    QVERIFY(!receiver.counts.isEmpty());
+    for (qsizetype i = 0; i < receiver.counts.size(); ++i) {
+        QVERIFY(receiver.counts.at(i) >= 1);
+        // The bytes already waiting, as many as announced.
+        QCOMPARE(receiver.reads.at(i), qsizetype(receiver.counts.at(i)));
+    }
+}
+
+void TestComPort::transmitCharKeepsCallOrder()
+{
+    Simulator sim;
+    ComPort port;
+    port.applySettings(on(port, sim.path()));
+    port.Open();
+    Receiver receiver(port);
+
+    port.Write(QByteArray(1, '\x24'));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.bytes.size(), 1, 10000);
+    QByteArray record;
+    for (int i = 0; i < 96; ++i)
+        record.append(static_cast<char>((i * 7 + 3) & 0xFF));
+    port.TransmitChar('\x02');
+    for (const char byte : std::as_const(record))
+        port.TransmitChar(byte);
+    // Read the module's image back: channel 2 holds the record as sent.
+    port.Write(QByteArray(1, '\x23'));
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.bytes.size(), 1 + 464, 10000);
+    QCOMPARE(receiver.bytes.mid(1 + 132, 96), record);
+}
+
+void TestComPort::settingsReachTheDevice()
+{
+    Simulator sim;
+    termios probe{};
+    if (!deviceSettings(sim.path(), probe))
+        QSKIP("the terminal's device cannot be opened a second time here");
+
+    ComPort port;
+    LineSettings settings = on(port, sim.path());
+    settings.baudRate = 9600;
+    port.applySettings(settings);
+    port.Open();
+    termios line{};
+    QVERIFY(deviceSettings(sim.path(), line));
+    QCOMPARE(cfgetospeed(&line), speed_t(B9600));
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(line.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+
+    // Custom means the custom baud rate, on an open port at once.
+    settings.baudRate = LineSettings::CustomBaud;
+    port.setCustomBaudRate(57600);
+    port.applySettings(settings);
+    QVERIFY(deviceSettings(sim.path(), line));
+    QCOMPARE(cfgetospeed(&line), speed_t(B57600));
+    port.setCustomBaudRate(115200);
+    QVERIFY(deviceSettings(sim.path(), line));
+    QCOMPARE(cfgetospeed(&line), speed_t(B115200));
+
+    settings.baudRate = 19200;
+    settings.stopBits = QSerialPort::TwoStop;
+    port.applySettings(settings);
+    QVERIFY(port.Connected());
+    QVERIFY(deviceSettings(sim.path(), line));
+    QCOMPARE(cfgetospeed(&line), speed_t(B19200));
+    QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(CSTOPB));
+
+    // A pseudo-terminal carries 8 data bits without parity only: the refusal
+    // names what was refused, and the port stays open as it was.
+    settings.dataBits = QSerialPort::Data7;
+    try {
+        port.applySettings(settings);
+        QFAIL("a pseudo-terminal took 7 data bits");
+    } catch (const korva::Error &error) {
+        QVERIFY2(error.message().contains(QLatin1String("data bits 7")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(sim.path()), qPrintable(error.message()));
+    }
+    QVERIFY(port.Connected());
+    QVERIFY(deviceSettings(sim.path(), line));
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+}
+
+void TestComPort::renameInSettingsReopens()
+{
+    Simulator first;
+    Simulator second({QStringLiteral("--short-load"), QStringLiteral("10")});
+    ComPort port;
+    port.applySettings(on(port, first.path()));
+    port.Open();
+    Receiver receiver(port);
+
+    port.applySettings(on(port, second.path()));
+    QVERIFY(port.Connected());
+    QCOMPARE(port.settings().portName, second.path());
+    port.Write(QByteArray(1, '\x23'));
+    // Ten bytes: the second simulator answers.
+    QTRY_COMPARE_WITH_TIMEOUT(receiver.bytes.size(), 10, 10000);
+
+    const QString missing = QStringLiteral("/dev/ttyKORVA410-missing");
+    try {
+        port.applySettings(on(port, missing));
+        QFAIL("a missing port was opened");
+    } catch (const korva::Error &error) {
+        QVERIFY2(error.message().contains(missing), qPrintable(error.message()));
+    }
+    QVERIFY(!port.Connected());
+    QCOMPARE(port.settings().portName, missing);
+}
+
+void TestComPort::openOfAMissingPortNamesIt()
+{
+    ComPort port;
+    const QString missing = QStringLiteral("/dev/ttyKORVA410-missing");
+    port.applySettings(on(port, missing));
+    try {
+        port.Open();
+        QFAIL("a missing port was opened");
+    } catch (const korva::Error &error) {
+        QVERIFY2(error.message().contains(missing), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QLatin1String("No such file")), qPrintable(error.message()));
+    }
+    QVERIFY(!port.Connected());
+}
+
+void TestComPort::closedPortRefusesWrites()
+{
+    ComPort port;
+    QVERIFY_THROWS_EXCEPTION(korva::Error, port.Write(QByteArray(1, '\x23')));
+    QVERIFY_THROWS_EXCEPTION(korva::Error, port.TransmitChar('\x23'));
+    QVERIFY(port.ReadStr(10).isEmpty());
+}
+
+void TestComPort::vanishedTerminalClosesThePort_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("vanishes mid-exchange") << false;
+    QTest::newRow("simulator killed") << true;
+}
+
+void TestComPort::vanishedTerminalClosesThePort()
+{
+    QFETCH(bool, killed);
+    Simulator sim(killed ? QStringList() : QStringList{QStringLiteral("--vanish-at"), QStringLiteral("1")});
+    ComPort port;
+    port.applySettings(on(port, sim.path()));
+    port.Open();
+    QSignalSpy lineErrors(&port, &ComPort::LineError);
+    if (killed)
+        sim.process().kill();
+    else
+        port.Write(QByteArray(1, '\x23'));
+    QVERIFY(lineErrors.wait(10000));
+    QCOMPARE(lineErrors.count(), 1);
+    QVERIFY(!port.Connected());
+    const QString message = lineErrors.at(0).at(0).toString();
+    QVERIFY2(message.contains(sim.path()), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("no longer available")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("hung up")), qPrintable(message));
+    // Closed for good: nothing more is reported, writes are refused.
+    QVERIFY(!lineErrors.wait(300));
+    QVERIFY_THROWS_EXCEPTION(korva::Error, port.Write(QByteArray(1, '\x23')));
+}
+
+QTEST_GUILESS_MAIN(TestComPort)
+#include "tst_com_port.moc"
