@@ -1,4 +1,15 @@
-korva_add_test(command_protocol LIBS korva_testsupport korva_link)
-korva_add_test(send_all LIBS korva_testsupport korva_link)
+# The link suites run on the scripted fake port, and, once the real port and
+# the simulated module are built, on the real port against korva410-sim too.
+set(korva_link_suites command_protocol send_all network_config)
+foreach(suite ${korva_link_suites})
+    if(TARGET korva_comport AND TARGET korva_sim AND TARGET korva410-sim)
+        korva_add_test(${suite} SOURCES sim_line.cpp sim_line.h
+            LIBS korva_testsupport korva_link korva_comport korva_sim
+            ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
+        target_compile_definitions(tst_${suite} PRIVATE KORVA_SIM_LINE)
+        add_dependencies(tst_${suite} korva410-sim)
+    else()
+        korva_add_test(${suite} LIBS korva_testsupport korva_link)
+    endif()
+endforeach()
 korva_add_test(clock_payload LIBS korva_link)
-korva_add_test(network_config LIBS korva_testsupport korva_link)

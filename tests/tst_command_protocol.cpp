@@ -10,16 +10,12 @@
 #include "protocol_messages.h"
 #include "startup_records.h"
 
+#include "run_on_lines.h"
+
 #include <QTest>
 
 using korva::CommandProtocol;
 using Button = LinkRig::Button;
-
-#define SCRIPT(call)                                                                                                   \
-    do {                                                                                                               \
-        if (!(call))                                                                                                   \
-            QSKIP("the module on this line cannot be scripted so");                                                    \
-    } while (false)
 
 namespace {
 
@@ -71,7 +67,10 @@ private:
 private slots:
     void init()
     {
-        rig = std::make_unique<LinkRig>(m_factory());
+        std::unique_ptr<LineUnderTest> lineUnderTest = m_factory();
+        if (!lineUnderTest)
+            QSKIP("this line is not available here");
+        rig = std::make_unique<LinkRig>(std::move(lineUnderTest));
         rig->port().Open();
     }
     void cleanup() { rig.reset(); }
@@ -122,27 +121,27 @@ void TestCommandProtocol::setCommands_data()
     QTest::addColumn<QStringList>("seen");
 
     const QStringList ok{" Send OK "};
-    const QByteArray anyReply = QByteArray::fromHex("5a");
+    const QByteArray ack = one(0x06);
     const QByteArray clock = QByteArray::fromHex("020400030005010400070009aa" /* 14:07:09 5 March 2024 */);
     for (int n = 1; n <= 4; ++n)
         QTest::addRow("Send Set Ch%d", n) << int(Button::Ch1) + n - 1 << one(0x24) << 0 << n
-                                          << one(n) + startupChannelRecord(n) << anyReply << false << ok;
+                                          << one(n) + startupChannelRecord(n) << ack << false << ok;
     QTest::newRow("Send Set Ch3, a single zero byte answers")
         << int(Button::Ch3) << one(0x24) << 0 << 3 << one(3) + startupChannelRecord(3) << one(0) << false << ok;
     QTest::newRow("Send Set Ch3, long reply in send-all")
         << int(Button::Ch3) << one(0x24) << 0 << 3 << one(3) + startupChannelRecord(3) << QByteArray(600, 'r') << true
         << QStringList{};
-    QTest::newRow("Send Set Aux") << int(Button::Aux) << one(0x26) << 2 << 0 << startupAuxRecord() << anyReply << false
+    QTest::newRow("Send Set Aux") << int(Button::Aux) << one(0x26) << 2 << 0 << startupAuxRecord() << ack << false
                                   << ok;
     QTest::newRow("Send Set Aux in send-all")
-        << int(Button::Aux) << one(0x26) << 2 << 0 << startupAuxRecord() << anyReply << true << QStringList{};
-    QTest::newRow("Send Set Data") << int(Button::System) << one(0x25) << 1 << 0 << startupSystemRecord() << anyReply
+        << int(Button::Aux) << one(0x26) << 2 << 0 << startupAuxRecord() << ack << true << QStringList{};
+    QTest::newRow("Send Set Data") << int(Button::System) << one(0x25) << 1 << 0 << startupSystemRecord() << ack
                                    << false << ok;
     QTest::newRow("Send Set Data in send-all")
-        << int(Button::System) << one(0x25) << 1 << 0 << startupSystemRecord() << anyReply << true << QStringList{};
-    QTest::newRow("Time Syn") << int(Button::Clock) << one(0x40) << 4 << 0 << clock << anyReply << false << ok;
+        << int(Button::System) << one(0x25) << 1 << 0 << startupSystemRecord() << ack << true << QStringList{};
+    QTest::newRow("Time Syn") << int(Button::Clock) << one(0x40) << 4 << 0 << clock << ack << false << ok;
     QTest::newRow("Time Syn in send-all")
-        << int(Button::Clock) << one(0x40) << 4 << 0 << clock << anyReply << true << QStringList{};
+        << int(Button::Clock) << one(0x40) << 4 << 0 << clock << ack << true << QStringList{};
 }
 
 // The click writes only the command byte and opens the window; the payload
@@ -158,7 +157,7 @@ void TestCommandProtocol::setCommands()
     QFETCH(bool, running);
     QFETCH(QStringList, seen);
 
-    SCRIPT(line().answer(command, reply));
+    SCRIPT_OR_SKIP(line().answer(command, reply));
     rig->sequencer.state().SendAllRunning = running ? 1 : 0;
     rig->press(Button(button));
 
@@ -203,7 +202,7 @@ void TestCommandProtocol::emptyReplyIsNotReady()
 {
     QFETCH(int, button);
     QFETCH(QByteArray, command);
-    SCRIPT(line().answer(command, {}));
+    SCRIPT_OR_SKIP(line().answer(command, {}));
     const FakePanel before;
 
     rig->press(Button(button));
@@ -252,7 +251,7 @@ void TestCommandProtocol::loadAll()
             QSKIP("pieces are a setting of the fake line");
         fakePortOf(line())->chunkSize = chunk;
     }
-    SCRIPT(line().answer(one(0x23), reply));
+    SCRIPT_OR_SKIP(line().answer(one(0x23), reply));
 
     rig->press(Button::LoadAll);
     QCOMPARE(line().calls(), QList<PortCall>{written(one(0x23))});
@@ -288,7 +287,7 @@ void TestCommandProtocol::portClosedAtIssue_data()
 void TestCommandProtocol::portClosedAtIssue()
 {
     QFETCH(int, button);
-    SCRIPT(line().answer(one(0x23), QByteArray("partial")));
+    SCRIPT_OR_SKIP(line().answer(one(0x23), QByteArray("partial")));
     rig->press(Button::LoadAll);
     QVERIFY(line().settle());
     rig->port().Close();
@@ -347,8 +346,8 @@ void TestCommandProtocol::conversionErrorComesBeforePortTest()
 // only itself.
 void TestCommandProtocol::disConDropsTheOpenWindow()
 {
-    SCRIPT(line().answer(one(0x24), one(0x06)));
-    SCRIPT(line().answer(one(0x23), moduleImage()));
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
+    SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
     rig->press(Button::Ch3);
     QVERIFY(line().settle());
 
@@ -369,8 +368,8 @@ void TestCommandProtocol::disConDropsTheOpenWindow()
 void TestCommandProtocol::loadAllDuringChannelWindow()
 {
     const QByteArray image = moduleImage();
-    SCRIPT(line().answer(one(0x24), one(0x06)));
-    SCRIPT(line().answer(one(0x23), image));
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
+    SCRIPT_OR_SKIP(line().answer(one(0x23), image));
     rig->press(Button::Ch1);
     QTRY_VERIFY(protocol().timer1().remainingTime() <= 100);
     QCOMPARE(protocol().replyBuffer(), one(0x06));
@@ -396,7 +395,7 @@ void TestCommandProtocol::commandDropsEarlierBytes()
         QSKIP("needs bytes out of turn from the fake line");
     fake->deliver(QByteArray(3, char(0x99)));
     QCOMPARE(protocol().replyBuffer(), QByteArray(3, char(0x99)));
-    SCRIPT(line().answer(one(0x23), moduleImage()));
+    SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
     rig->press(Button::LoadAll);
     QVERIFY(protocol().replyBuffer().isEmpty());
     rig->closeWindow();
@@ -426,7 +425,7 @@ void TestCommandProtocol::transmitFailureStopsPayload()
     FakePort *fake = fakePortOf(line());
     if (!fake)
         QSKIP("needs a transmit failure from the fake line");
-    SCRIPT(line().answer(one(0x24), one(0)));
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0)));
     fake->transmitLimit = 10;
     rig->press(Button::Ch3);
     QVERIFY(line().settle());
@@ -439,8 +438,7 @@ void TestCommandProtocol::transmitFailureStopsPayload()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TestCommandProtocol onFakePort(makeFakeLine);
-    return QTest::qExec(&onFakePort, argc, argv);
+    return runOnEveryLine<TestCommandProtocol>(argc, argv);
 }
 
 #include "tst_command_protocol.moc"

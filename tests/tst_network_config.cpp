@@ -5,13 +5,9 @@
 #include "link_rig.h"
 #include "network_config.h"
 
-#include <QTest>
+#include "run_on_lines.h"
 
-#define SCRIPT(call)                                                                                                   \
-    do {                                                                                                               \
-        if (!(call))                                                                                                   \
-            QSKIP("the module on this line cannot be scripted so");                                                    \
-    } while (false)
+#include <QTest>
 
 namespace {
 
@@ -36,14 +32,30 @@ const QByteArray kNetRead = QByteArray::fromHex("0681");
 const QByteArray kMacRead = QByteArray::fromHex("0691");
 const QByteArray kNetSet = QByteArray::fromHex("021881");
 const QByteArray kMacSet = QByteArray::fromHex("020991");
+const QByteArray kAck = QByteArray::fromHex("06");
 
 } // namespace
 
-class TestNetworkConfig : public QObject
+// The blocks, their frames and their display.
+class TestNetworkBlocks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void ipText_data();
+    void ipText();
+    void macText_data();
+    void macText();
+    void conversionErrorStopsAtItsField();
+    void netDisp_data();
+    void netDisp();
+};
+
+// The exchanges through the command protocol, on a line under test.
+class TestNetworkExchanges : public QObject
 {
     Q_OBJECT
 public:
-    explicit TestNetworkConfig(LineFactory factory) : m_factory(std::move(factory)) {}
+    explicit TestNetworkExchanges(LineFactory factory) : m_factory(std::move(factory)) {}
 
 private:
     LineFactory m_factory;
@@ -53,21 +65,14 @@ private:
 private slots:
     void init()
     {
-        rig = std::make_unique<LinkRig>(m_factory());
+        std::unique_ptr<LineUnderTest> lineUnderTest = m_factory();
+        if (!lineUnderTest)
+            QSKIP("this line is not available here");
+        rig = std::make_unique<LinkRig>(std::move(lineUnderTest));
         rig->port().Open();
     }
     void cleanup() { rig.reset(); }
 
-    // The blocks and their frames.
-    void ipText_data();
-    void ipText();
-    void macText_data();
-    void macText();
-    void conversionErrorStopsAtItsField();
-    void netDisp_data();
-    void netDisp();
-
-    // The exchanges.
     void setFrames_data();
     void setFrames();
     void portClosed_data();
@@ -79,7 +84,7 @@ private slots:
     void valueRoundTrip();
 };
 
-void TestNetworkConfig::ipText_data()
+void TestNetworkBlocks::ipText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("byte"); // -1: the conversion fails
@@ -92,7 +97,7 @@ void TestNetworkConfig::ipText_data()
     QTest::newRow("not a number") << "1.5" << -1;
 }
 
-void TestNetworkConfig::ipText()
+void TestNetworkBlocks::ipText()
 {
     QFETCH(QString, text);
     QFETCH(int, byte);
@@ -107,7 +112,7 @@ void TestNetworkConfig::ipText()
     QCOMPARE(block[3], byte);
 }
 
-void TestNetworkConfig::macText_data()
+void TestNetworkBlocks::macText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("byte"); // -1: the conversion fails
@@ -123,7 +128,7 @@ void TestNetworkConfig::macText_data()
     QTest::newRow("not hexadecimal") << "G1" << -1;
 }
 
-void TestNetworkConfig::macText()
+void TestNetworkBlocks::macText()
 {
     QFETCH(QString, text);
     QFETCH(int, byte);
@@ -140,7 +145,7 @@ void TestNetworkConfig::macText()
 
 // The octets before the failing edit are written; nothing after it, the
 // marker and the words included.
-void TestNetworkConfig::conversionErrorStopsAtItsField()
+void TestNetworkBlocks::conversionErrorStopsAtItsField()
 {
     FakePanel panel;
     panel.setText("Edit_Src_Ip3", "abc");
@@ -156,7 +161,7 @@ void TestNetworkConfig::conversionErrorStopsAtItsField()
     QCOMPARE(bytesOf(block), QByteArray::fromHex("c0a8") + QByteArray(22, char(0x55)));
 }
 
-void TestNetworkConfig::netDisp_data()
+void TestNetworkBlocks::netDisp_data()
 {
     QTest::addColumn<int>("selector");
     QTest::addColumn<QStringList>("ip");
@@ -169,7 +174,7 @@ void TestNetworkConfig::netDisp_data()
     QTest::newRow("2: nothing") << 2 << initialIp << initialMac;
 }
 
-void TestNetworkConfig::netDisp()
+void TestNetworkBlocks::netDisp()
 {
     QFETCH(int, selector);
     QFETCH(QStringList, ip);
@@ -184,7 +189,7 @@ void TestNetworkConfig::netDisp()
         QCOMPARE(panel.text(QStringLiteral("Edit_Mac%1").arg(k + 1)), mac.at(k));
 }
 
-void TestNetworkConfig::setFrames_data()
+void TestNetworkExchanges::setFrames_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("frame");
@@ -199,13 +204,13 @@ void TestNetworkConfig::setFrames_data()
 }
 
 // One Write of the whole frame; any answer is " Send OK ", send-all or not.
-void TestNetworkConfig::setFrames()
+void TestNetworkExchanges::setFrames()
 {
     QFETCH(int, button);
     QFETCH(QByteArray, frame);
     QFETCH(int, operation);
     QFETCH(bool, running);
-    SCRIPT(rig->line->answer(frame.left(3), QByteArray(1, '\0')));
+    SCRIPT_OR_SKIP(rig->line->answer(frame.left(3), kAck));
     rig->sequencer.state().SendAllRunning = running ? 1 : 0;
 
     rig->press(LinkRig::Button(button));
@@ -218,7 +223,7 @@ void TestNetworkConfig::setFrames()
     QCOMPARE(rig->seen, QStringList{" Send OK "});
 }
 
-void TestNetworkConfig::portClosed_data()
+void TestNetworkExchanges::portClosed_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("network");
@@ -234,7 +239,7 @@ void TestNetworkConfig::portClosed_data()
 
 // With the port closed: nothing written, nothing shown, no window; a set has
 // filled its block all the same.
-void TestNetworkConfig::portClosed()
+void TestNetworkExchanges::portClosed()
 {
     QFETCH(int, button);
     QFETCH(QByteArray, network);
@@ -249,7 +254,7 @@ void TestNetworkConfig::portClosed()
     QCOMPARE(bytesOf(protocol().macBlock()), mac);
 }
 
-void TestNetworkConfig::reads_data()
+void TestNetworkExchanges::reads_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("reply");
@@ -274,7 +279,7 @@ void TestNetworkConfig::reads_data()
 
 // A read writes its request, and at the close takes reply bytes 3.. into its
 // block only from a long enough reply; then the edits show the block.
-void TestNetworkConfig::reads()
+void TestNetworkExchanges::reads()
 {
     QFETCH(int, button);
     QFETCH(QByteArray, reply);
@@ -283,7 +288,7 @@ void TestNetworkConfig::reads()
     QFETCH(QStringList, seen);
     const bool isNet = button == LinkRig::NetLoad;
     const QByteArray request = isNet ? kNetRead : kMacRead;
-    SCRIPT(rig->line->answer(request, reply));
+    SCRIPT_OR_SKIP(rig->line->answer(request, reply));
 
     rig->press(LinkRig::Button(button));
     QCOMPARE(rig->calls(), QList<PortCall>{written(request)});
@@ -300,10 +305,10 @@ void TestNetworkConfig::reads()
 }
 
 // The bytes a set does not write go back as the module gave them.
-void TestNetworkConfig::setAfterReadSendsModuleBytesBack()
+void TestNetworkExchanges::setAfterReadSendsModuleBytesBack()
 {
-    SCRIPT(rig->line->answer(kNetRead, readReply(moduleBytes(22))));
-    SCRIPT(rig->line->answer(kNetSet, QByteArray(1, '\0')));
+    SCRIPT_OR_SKIP(rig->line->answer(kNetRead, readReply(moduleBytes(22))));
+    SCRIPT_OR_SKIP(rig->line->answer(kNetSet, kAck));
     rig->press(LinkRig::NetLoad);
     rig->closeWindow();
     rig->press(LinkRig::NetSet);
@@ -318,7 +323,7 @@ void TestNetworkConfig::setAfterReadSendsModuleBytesBack()
     QCOMPARE(rig->calls().last().bytes.mid(3, 4), QByteArray::fromHex("10111213")); // shown, then converted back
 }
 
-void TestNetworkConfig::valueRoundTrip_data()
+void TestNetworkExchanges::valueRoundTrip_data()
 {
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("typed");
@@ -331,7 +336,7 @@ void TestNetworkConfig::valueRoundTrip_data()
 
 // A value goes out as its byte and comes back from a module that stored it in
 // the form the edit shows.
-void TestNetworkConfig::valueRoundTrip()
+void TestNetworkExchanges::valueRoundTrip()
 {
     QFETCH(QString, edit);
     QFETCH(QString, typed);
@@ -340,7 +345,7 @@ void TestNetworkConfig::valueRoundTrip()
     QFETCH(QString, shownAfterRead);
     const bool isNet = edit.startsWith("Edit_Src_Ip");
     const QByteArray setPrefix = isNet ? kNetSet : kMacSet;
-    SCRIPT(rig->line->answer(setPrefix, QByteArray(1, '\0')));
+    SCRIPT_OR_SKIP(rig->line->answer(setPrefix, kAck));
     rig->panel.type(edit, typed);
 
     rig->press(isNet ? LinkRig::NetSet : LinkRig::MacSet);
@@ -350,7 +355,7 @@ void TestNetworkConfig::valueRoundTrip()
 
     // The module stores the block and answers a read with it.
     const QByteArray stored = frame.mid(3, isNet ? 22 : 7);
-    SCRIPT(rig->line->answer(isNet ? kNetRead : kMacRead, readReply(stored)));
+    SCRIPT_OR_SKIP(rig->line->answer(isNet ? kNetRead : kMacRead, readReply(stored)));
     rig->panel.setText(edit, "?");
     rig->press(isNet ? LinkRig::NetLoad : LinkRig::MacLoad);
     rig->closeWindow();
@@ -360,8 +365,9 @@ void TestNetworkConfig::valueRoundTrip()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TestNetworkConfig onFakePort(makeFakeLine);
-    return QTest::qExec(&onFakePort, argc, argv);
+    TestNetworkBlocks blocks;
+    const int status = QTest::qExec(&blocks, argc, argv);
+    return status | runOnEveryLine<TestNetworkExchanges>(argc, argv);
 }
 
 #include "tst_network_config.moc"

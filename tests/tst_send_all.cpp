@@ -5,13 +5,9 @@
 #include "link_rig.h"
 #include "startup_records.h"
 
-#include <QTest>
+#include "run_on_lines.h"
 
-#define SCRIPT(call)                                                                                                   \
-    do {                                                                                                               \
-        if (!(call))                                                                                                   \
-            QSKIP("the module on this line cannot be scripted so");                                                    \
-    } while (false)
+#include <QTest>
 
 namespace {
 
@@ -47,11 +43,14 @@ private:
 private slots:
     void init()
     {
-        rig = std::make_unique<LinkRig>(m_factory());
+        std::unique_ptr<LineUnderTest> lineUnderTest = m_factory();
+        if (!lineUnderTest)
+            QSKIP("this line is not available here");
+        rig = std::make_unique<LinkRig>(std::move(lineUnderTest));
         rig->port().Open();
         // A module that answers every section with one byte.
-        for (int command : {0x24, 0x25, 0x26, 0x23})
-            SCRIPT(rig->line->answer(one(command), one(0x06)));
+        for (int command : {0x24, 0x25, 0x26})
+            SCRIPT_OR_SKIP(rig->line->answer(one(command), one(0x06)));
     }
     void cleanup() { rig.reset(); }
 
@@ -121,8 +120,8 @@ void TestSendAll::noReplyForOneSection()
     const QByteArray command = sectionCalls(silent).first().bytes;
     for (int p = 0; p < silent; ++p)
         if (sectionCalls(p).first().bytes == command)
-            SCRIPT(rig->line->answerOnce(command, one(0x06)));
-    SCRIPT(rig->line->answerOnce(command, {}));
+            SCRIPT_OR_SKIP(rig->line->answerOnce(command, one(0x06)));
+    SCRIPT_OR_SKIP(rig->line->answerOnce(command, {}));
 
     rig->sequencer.Button_All_SendClick();
     QList<PortCall> expected;
@@ -153,8 +152,8 @@ void TestSendAll::sendWithPortClosed()
 // flag is cleared, and Timer2 keeps its rhythm.
 void TestSendAll::secondSendRestarts()
 {
-    SCRIPT(rig->line->answerOnce(one(0x24), one(0x06)));
-    SCRIPT(rig->line->answerOnce(one(0x24), {}));
+    SCRIPT_OR_SKIP(rig->line->answerOnce(one(0x24), one(0x06)));
+    SCRIPT_OR_SKIP(rig->line->answerOnce(one(0x24), {}));
     rig->sequencer.Button_All_SendClick();
     rig->step();
     rig->step();
@@ -224,7 +223,7 @@ void TestSendAll::conversionErrorDuringRun()
 void TestSendAll::loadDuringRunDropsTheStep()
 {
     const QByteArray image(464, char(0x01));
-    SCRIPT(rig->line->answer(one(0x23), image));
+    SCRIPT_OR_SKIP(rig->line->answer(one(0x23), image));
     rig->sequencer.Button_All_SendClick();
     rig->sequencer.Timer2Timer();
     QVERIFY(rig->line->settle());
@@ -239,8 +238,7 @@ void TestSendAll::loadDuringRunDropsTheStep()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    TestSendAll onFakePort(makeFakeLine);
-    return QTest::qExec(&onFakePort, argc, argv);
+    return runOnEveryLine<TestSendAll>(argc, argv);
 }
 
 #include "tst_send_all.moc"

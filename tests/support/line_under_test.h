@@ -34,6 +34,15 @@ public:
     virtual bool settle() = 0;
 };
 
+// Inside a test function: scripts the module, or skips the test on a line
+// that cannot be scripted so.
+#define SCRIPT_OR_SKIP(call)                                                                                           \
+    do {                                                                                                               \
+        if (!(call))                                                                                                   \
+            QSKIP("the module on this line cannot be scripted so");                                                    \
+    } while (false)
+
+// Makes a new line for each test; nothing when the line is not available here.
 using LineFactory = std::function<std::unique_ptr<LineUnderTest>()>;
 
 // The scripted fake port (FakePort).
