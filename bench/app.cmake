@@ -1,0 +1,2 @@
+add_executable(bench_startup bench_startup.cpp)
+target_link_libraries(bench_startup PRIVATE korva_app korva_warnings)

@@ -1,0 +1,226 @@
+#include "fake_panel.h"
+#include "messages.h"
+#include "packing.h"
+#include "simulated_module.h"
+#include "simulator_process.h"
+#include "font_color.h"
+#include "tform1.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace korva;
+
+namespace {
+
+struct Shown {
+    MessageKind kind;
+    QString text;
+    bool operator==(const Shown &) const = default;
+};
+
+char *toString(const Shown &s)
+{
+    return qstrdup(QStringLiteral("%1 \"%2\"").arg(s.kind == MessageKind::Error ? "error" : "message", s.text).toUtf8());
+}
+
+const Shown kLoadOk{MessageKind::Message, " Load OK "};
+const Shown kSendOk{MessageKind::Message, " Send OK "};
+const Shown kNotReady{MessageKind::Message, " Not Ready "};
+
+constexpr int kWaitMs = 10000;
+
+} // namespace
+
+// The real window, its real timers and the real serial port on a
+// pseudo-terminal to the simulated module. Boxes are captured, not opened.
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QList<Shown> shown;
+
+    std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim)
+    {
+        qputenv("KORVA410_PORT", sim.path().toLocal8Bit());
+        auto form = std::make_unique<TForm1>();
+        qunsetenv("KORVA410_PORT");
+        return form;
+    }
+
+    static void click(TForm1 &form, const char *name) { form.findChild<QAbstractButton *>(name)->click(); }
+    static QLineEdit *edit(TForm1 &form, const QString &name) { return form.findChild<QLineEdit *>(name); }
+
+    // Every setting control of the window against the same control of a panel.
+    static void compareControls(TForm1 &form, const FakePanel &expected)
+    {
+        for (auto it = expected.controls.cbegin(); it != expected.controls.cend(); ++it) {
+            if (it.key().startsWith("Edit_Src_Ip") || it.key().startsWith("Edit_Mac"))
+                continue;
+            QCOMPARE(form.panel().text(it.key()), it->text);
+            if (it->kind == FakePanel::Control::Selector)
+                QCOMPARE(form.panel().itemIndex(it.key()), it->index);
+            if (it->kind == FakePanel::Control::Check)
+                QCOMPARE(form.panel().isChecked(it.key()), it->checked);
+        }
+    }
+
+    // Waits until nothing is in flight: no reply window, no send-all run.
+    static bool idle(TForm1 &form)
+    {
+        return !form.protocol().timer1().isEnabled() && !form.sequencer().timer2().isEnabled();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
+            QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+    }
+
+    void init()
+    {
+        shown.clear();
+        setMessageSeam([this](MessageKind kind, const QString &text) { shown.append({kind, text}); });
+    }
+
+    void cleanup() { setMessageSeam({}); }
+
+    void connectShowsTheModulesSettings()
+    {
+        SimulatorProcess sim;
+        QVERIFY(!sim.path().isEmpty());
+        auto form = windowOn(sim);
+        click(*form, "Button_Connect");
+        QVERIFY(form->ComPort1().Connected());
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+
+        FakePanel expected;
+        showImage(expected, SimulatedModule::factoryImage());
+        compareControls(*form, expected);
+        QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), QColor(0, 255, 0));
+    }
+
+    void sendAllLeavesTheModuleHoldingWhatTheWindowShows()
+    {
+        SimulatorProcess sim;
+        auto form = windowOn(sim);
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+        shown.clear();
+
+        edit(*form, "Edit_Name_Ch3")->setText("Bearing 3");
+        edit(*form, "Edit_Alert1_Ch2")->setText("6.5");
+        edit(*form, "Edit_Curr_Min_Ch4")->setText("-12.5");
+        form->panel().setItemIndex("ComboBox_Atype_Ch1", 2);
+        form->panel().setChecked("CheckBox_ST_Ch4", true);
+        form->panel().setItemIndex("ComboBox_Cnt_Rpm", 3);
+        edit(*form, "Edit_Speed_L3")->setText("2.5");
+        edit(*form, "Edit_Node1")->setText("42");
+        form->panel().setItemIndex("ComboBox_Com_Parity_S1", 2);
+        form->panel().setEnabled("Edit_Serial_Nu_Ch1", true);
+        edit(*form, "Edit_Serial_Nu_Ch1")->setText("K410-0099");
+
+        click(*form, "Button_All_Send");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*form) && form->sequencer().state().SendAllRunning == 0, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kSendOk}, kWaitMs);
+
+        // What the module holds now, shown by a second window, is what the first one shows.
+        FakePanel sent;
+        for (auto it = sent.controls.begin(); it != sent.controls.end(); ++it) {
+            it->text = form->panel().text(it.key());
+            it->index = form->panel().itemIndex(it.key());
+            it->checked = form->panel().isChecked(it.key());
+        }
+        click(*form, "Button_DisCon");
+        QVERIFY(!form->ComPort1().Connected());
+
+        auto second = windowOn(sim);
+        shown.clear();
+        click(*second, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+        compareControls(*second, sent);
+    }
+
+    void faultModes_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("clicks"); // after Connect, each once things are idle
+        QTest::addColumn<QList<Shown>>("expected");
+
+        QTest::newRow("never answers") << QStringList{"--silent"} << QStringList{} << QList<Shown>{kNotReady};
+        QTest::newRow("stops after one command")
+            << QStringList{"--stop-after", "1"} << QStringList{"Button_Send1"} << QList<Shown>{kLoadOk, kNotReady};
+        QTest::newRow("ignores the channel set")
+            << QStringList{"--ignore", "0x24"} << QStringList{"Button_Send2", "Button_Send5"}
+            << QList<Shown>{kLoadOk, kNotReady, kSendOk};
+        QTest::newRow("short load-all answer")
+            << QStringList{"--short-load", "100"} << QStringList{}
+            << QList<Shown>{{MessageKind::Message,
+                             " Incomplete answer from the module: 100 of 464 bytes. Nothing was changed. "}};
+        QTest::newRow("random answers")
+            << QStringList{"--random", "--seed", "7"} << QStringList{"Button_Send6", "Button_NLoadClick"}
+            << QList<Shown>{kLoadOk, kSendOk, kLoadOk};
+        QTest::newRow("send-all, system section unanswered")
+            << QStringList{"--ignore", "0x25"} << QStringList{"Button_All_Send"} << QList<Shown>{kLoadOk, kNotReady};
+        QTest::newRow("send-all, channel 2 unanswered")
+            << QStringList{"--stop-after", "2"} << QStringList{"Button_All_Send"} << QList<Shown>{kLoadOk, kNotReady, kNotReady};
+    }
+
+    void faultModes()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, clicks);
+        QFETCH(QList<Shown>, expected);
+        SimulatorProcess sim(options);
+        QVERIFY(!sim.path().isEmpty());
+        auto form = windowOn(sim);
+        click(*form, "Button_Connect");
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*form) && !shown.isEmpty(), kWaitMs);
+        for (const QString &name : clicks) {
+            click(*form, qPrintable(name));
+            QTRY_VERIFY_WITH_TIMEOUT(idle(*form), kWaitMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown, expected, kWaitMs);
+        QVERIFY(form->ComPort1().Connected());
+    }
+
+    // An answer later than the reply window is no answer; its bytes pile up
+    // and the next command's clear drops them.
+    void lateAnswer()
+    {
+        SimulatorProcess sim({"--delay", "300"});
+        auto form = windowOn(sim);
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kNotReady}, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(form->protocol().replyBuffer().size(), 464, kWaitMs);
+        QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), windowTextColor());
+
+        click(*form, "Button1");
+        QCOMPARE(form->protocol().replyBuffer().size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(shown, (QList<Shown>{kNotReady, kNotReady}), kWaitMs);
+    }
+
+    // The terminal goes away in the middle of an answer: a clear error naming
+    // the port, the port closed, the window back to "disconnected".
+    void vanishedTerminal()
+    {
+        SimulatorProcess sim({"--vanish-at", "1"});
+        auto form = windowOn(sim);
+        click(*form, "Button_Connect");
+        QTRY_VERIFY_WITH_TIMEOUT(!form->ComPort1().Connected(), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*form), kWaitMs);
+        const auto errors = std::count_if(shown.cbegin(), shown.cend(), [](const Shown &s) { return s.kind == MessageKind::Error; });
+        QCOMPARE(errors, 1);
+        const Shown error = *std::find_if(shown.cbegin(), shown.cend(), [](const Shown &s) { return s.kind == MessageKind::Error; });
+        QVERIFY2(error.text.contains(sim.path()), qPrintable(error.text));
+        QVERIFY(shown.size() <= 2); // at most the window's own verdict besides
+        QVERIFY(form->findChild<QAbstractButton *>("Button_DisCon")->isChecked());
+        QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), windowTextColor());
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_end_to_end.moc"
