@@ -44,7 +44,8 @@ SetupDialog::SetupDialog(const LineSettings &current, const QStringList &ports, 
     m_port->setEditable(true);
     m_port->setInsertPolicy(QComboBox::NoInsert);
     m_port->addItems(ports);
-    m_port->setMinimumContentsLength(16);
+    m_port->setMinimumContentsLength(28);
+    m_port->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     QList<QPair<QString, int>> rates{{tr("Custom"), LineSettings::CustomBaud}};
     for (const qint32 rate : LineSettings::StandardBaudRates)
