@@ -1,0 +1,107 @@
+#include "settings_file.h"
+
+#include "conversions.h"
+#include "error.h"
+#include "settings_file_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace korva {
+
+namespace {
+
+constexpr char kLineFeed = '\n';
+constexpr char kCarriageReturn = '\r';
+constexpr char kEndOfFile = '\x1A';
+
+QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+void applyValue(ControlPanel &panel, const SettingsFileLine &line, const QString &value)
+{
+    switch (line.form) {
+    case ControlKind::TextField: panel.setText(line.control, value); break;
+    case ControlKind::Selector: panel.setItemIndex(line.control, StrToInt(value)); break;
+    case ControlKind::CheckBox: panel.setChecked(line.control, StrToInt(value) != 0); break;
+    }
+}
+
+} // namespace
+
+QByteArray settingsFileBytes(const ControlPanel &panel)
+{
+    QByteArray bytes;
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        switch (line.form) {
+        case ControlKind::TextField: bytes += textToBytes(panel.text(line.control)); break;
+        case ControlKind::Selector: bytes += QByteArray::number(panel.itemIndex(line.control)); break;
+        case ControlKind::CheckBox: bytes += panel.isChecked(line.control) ? '1' : '0'; break;
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
+{
+    const qsizetype end = bytes.indexOf(kEndOfFile);
+    if (end >= 0)
+        bytes.truncate(end);
+
+    qsizetype start = 0;
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        const qsizetype lineFeed = bytes.indexOf(kLineFeed, start);
+        if (lineFeed < 0)
+            return; // the end of the file; a last line without LF is not applied
+        QByteArray value = bytes.sliced(start, lineFeed - start).toByteArray();
+        value.removeIf([](char c) { return c == kCarriageReturn; });
+        start = lineFeed + 1;
+        applyValue(panel, line, bytesToText(value));
+    }
+}
+
+void saveSettingsFile(const ControlPanel &panel, const QString &path)
+{
+    const QByteArray bytes = settingsFileBytes(panel);
+    // The content goes to a temporary file that replaces the file at path
+    // only on commit. It is written unbuffered and every write is checked:
+    // commit() alone does not report a failed flush of buffered data and
+    // would put a truncated file in place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw Error(QStringLiteral("Cannot create the settings file \"%1\": %2")
+                        .arg(shownPath(path), file.errorString()));
+    }
+    const auto writeFailed = [&] {
+        // Not committed: the temporary file goes, whatever was at path stays.
+        return Error(QStringLiteral("Cannot write the settings file \"%1\": %2. The file was left as it was.")
+                         .arg(shownPath(path), file.errorString()));
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            throw writeFailed();
+        done += written;
+    }
+    if (!file.commit())
+        throw writeFailed();
+}
+
+void openSettingsFile(ControlPanel &panel, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Cannot open the settings file \"%1\": %2")
+                        .arg(shownPath(path), file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw Error(QStringLiteral("Cannot read the settings file \"%1\": %2")
+                        .arg(shownPath(path), file.errorString()));
+    }
+    file.close();
+    applySettingsFile(panel, bytes);
+}
+
+} // namespace korva

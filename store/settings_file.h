@@ -1,0 +1,43 @@
+#pragma once
+
+#include "control_panel.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace korva {
+
+// The settings file (".dat"): the values of every setting control, one per
+// line in the order of settingsFileLines(), each line ended by CR LF, with no
+// header. Texts are written byte for byte as Latin-1, item indexes as signed
+// decimals (-1 when no item is selected), check boxes as 1 or 0.
+
+// The bytes of a settings file holding the controls' current values.
+QByteArray settingsFileBytes(const ControlPanel &panel);
+
+// Applies a settings file's bytes to the controls, line by line as read: a
+// text becomes the edit's text, an item index line is converted with StrToInt
+// and set as the selector's item index (an index outside the list leaves no
+// item selected), a check line is converted with StrToInt and ticks the box
+// when it is not 0. No change handler runs, so the unit presets are not
+// applied and the lock of the scale edits stays as it was.
+//
+// Every CR byte is dropped, a line ends at its LF and may be of any length,
+// and a byte 0x1A ends the file. A file that ends early applies its complete
+// lines only (a last line without LF is not applied); lines after the last
+// control are ignored. A line that does not convert raises Error with the
+// conversion's message; the lines before it stay applied.
+void applySettingsFile(ControlPanel &panel, QByteArrayView bytes);
+
+// Writes the settings file at path, replacing the file only once the whole
+// content is written: on any failure the file that was there stays as it was
+// and Error is raised naming the file and the reason.
+void saveSettingsFile(const ControlPanel &panel, const QString &path);
+
+// Reads the whole file at path, then applies it as applySettingsFile does. A
+// file that cannot be read raises Error naming the file and the reason, and
+// no control changes.
+void openSettingsFile(ControlPanel &panel, const QString &path);
+
+} // namespace korva

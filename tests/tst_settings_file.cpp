@@ -1,0 +1,547 @@
+#include "error.h"
+#include "fake_panel.h"
+#include "settings_file.h"
+#include "settings_file_layout.h"
+#include "unit_presets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using korva::ControlKind;
+using Control = FakePanel::Control;
+
+namespace {
+
+QByteArray crlfLines(const QList<QByteArray> &lines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// What a settings file can carry of a control: a text field's text, a
+// selector's item index, a check box's state.
+bool sameStoredValue(const Control &a, const Control &b)
+{
+    switch (a.kind) {
+    case Control::Edit: return a.text == b.text;
+    case Control::Selector: return a.index == b.index;
+    case Control::Check: return a.checked == b.checked;
+    }
+    return false;
+}
+
+// Compares every control of two panels: stored values, and the enabled state
+// and background that no file ever touches.
+void verifySamePanel(const FakePanel &actual, const FakePanel &expected)
+{
+    QCOMPARE(actual.controls.size(), expected.controls.size());
+    for (auto it = expected.controls.begin(); it != expected.controls.end(); ++it) {
+        const Control &a = actual.at(it.key());
+        QVERIFY2(sameStoredValue(a, *it),
+                 qPrintable(QStringLiteral("%1: '%2' (%3, %4), expected '%5' (%6, %7)")
+                                .arg(it.key(), a.text, QString::number(a.index), QString::number(a.checked),
+                                     it->text, QString::number(it->index), QString::number(it->checked))));
+        QVERIFY2(a.enabled == it->enabled, qPrintable(it.key()));
+        QVERIFY2(a.background == it->background, qPrintable(it.key()));
+    }
+}
+
+// Sets one control from a value of its own kind: a string for a text field, an
+// int for a selector's item index, a bool for a check box.
+void setValue(FakePanel &panel, const QString &name, const QVariant &value)
+{
+    switch (panel.at(name).kind) {
+    case Control::Edit: panel.setText(name, value.toString()); break;
+    case Control::Selector: panel.setItemIndex(name, value.toInt()); break;
+    case Control::Check: panel.setChecked(name, value.toBool()); break;
+    }
+}
+
+FakePanel panelWith(const QVariantMap &values)
+{
+    FakePanel panel;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        setValue(panel, it.key(), it.value());
+    return panel;
+}
+
+// Every control away from its default: texts unique and up to 22 characters,
+// each selector on its last item, every check box ticked.
+QVariantMap everythingChanged()
+{
+    QVariantMap values;
+    const FakePanel defaults;
+    for (auto it = defaults.controls.begin(); it != defaults.controls.end(); ++it) {
+        switch (it->kind) {
+        case Control::Edit: values[it.key()] = it.key().right(18) + "~v"; break;
+        case Control::Selector: values[it.key()] = int(it->items.size() - 1); break;
+        case Control::Check: values[it.key()] = true; break;
+        }
+    }
+    return values;
+}
+
+// A panel whose first `lines` file lines come from `source` and the rest are
+// the defaults.
+FakePanel firstLinesOf(const FakePanel &source, qsizetype lines)
+{
+    FakePanel expected;
+    const auto &layout = korva::settingsFileLines();
+    for (qsizetype n = 0; n < lines; ++n) {
+        const QString &name = layout[std::size_t(n)].control;
+        expected.at(name) = source.at(name);
+    }
+    return expected;
+}
+
+// Position just after the line end of line `lines` (1-based), 0 for none.
+qsizetype afterLine(const QByteArray &bytes, qsizetype lines)
+{
+    qsizetype at = 0;
+    for (qsizetype n = 0; n < lines; ++n)
+        at = bytes.indexOf('\n', at) + 1;
+    return at;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpDefaultsAreWrittenExactly();
+    void linesSitAtTheirPositions_data();
+    void linesSitAtTheirPositions();
+    void roundTripThroughARealFile_data();
+    void roundTripThroughARealFile();
+    void lineEndsOfEitherKindReadTheSame_data();
+    void lineEndsOfEitherKindReadTheSame();
+    void fileEndingEarlyAppliesItsCompleteLines_data();
+    void fileEndingEarlyAppliesItsCompleteLines();
+    void endOfFileByteEndsTheReading_data();
+    void endOfFileByteEndsTheReading();
+    void numberLinesConvertLikeStrToInt_data();
+    void numberLinesConvertLikeStrToInt();
+    void badNumberLineStopsWithTheConversionError_data();
+    void badNumberLineStopsWithTheConversionError();
+    void unreadablePathChangesNothing_data();
+    void unreadablePathChangesNothing();
+    void uncreatablePathWritesNothing_data();
+    void uncreatablePathWritesNothing();
+    void failingSaveKeepsTheOldFile();
+    void openingKeepsLockedScaleFieldsLocked();
+};
+
+void TestSettingsFile::startUpDefaultsAreWrittenExactly()
+{
+    const QByteArray bytes = korva::settingsFileBytes(FakePanel());
+
+    QCOMPARE(bytes.count("\r\n"), 125);
+    QCOMPARE(bytes.count('\n'), 125);
+    QVERIFY(bytes.endsWith("\r\n"));
+    QVERIFY(bytes.startsWith(crlfLines({"Test ch1", "0", "0", "0", "0", "0", "0", "8.0", "5.0", "8.0", "5.0", "8.0",
+                                        "5.0", "0", "0", "0.0", "0", "0.0", "25.0", "0.1", "15.0", "0.0", "20.0",
+                                        "4.0", "Test ch2"})));
+    QVERIFY(bytes.endsWith(crlfLines({"1", "0", "0", "0", "0", "20200601", "192", "168", "0", "40", "00", "00", "00",
+                                      "00", "00", "EE"})));
+}
+
+void TestSettingsFile::linesSitAtTheirPositions_data()
+{
+    QTest::addColumn<int>("line"); // 1-based
+    QTest::addColumn<QString>("control");
+    // The file format, written out: which control each of the 125 lines holds.
+    const QStringList channelFields = {
+        "Edit_Name_Ch",     "ComboBox_Used_Ch",  "ComboBox_Inp_Type", "CheckBox_SS_Ch",   "CheckBox_ST_Ch",
+        "ComboBox_Unit_Ch", "ComboBox_VChk_Ch",  "Edit_Damger_Ch",    "Edit_Alert_Ch",    "Edit_Damger1_Ch",
+        "Edit_Alert1_Ch",   "Edit_Damger2_Ch",   "Edit_Alert2_Ch",    "ComboBox_Relay_Ch", "ComboBox_Atype_Ch",
+        "Edit_Dtyme_Ch",    "ComboBox_Ttype_Ch", "Edit_Ttyme_Ch",     "Edit_Max_Ch",      "Edit_Min_Ch",
+        "Edit_Scale_Ch",    "Edit_Offset_Ch",    "Edit_Curr_Max_Ch",  "Edit_Curr_Min_Ch"};
+    QStringList controls;
+    for (int n = 1; n <= 4; ++n) {
+        for (const QString &field : channelFields)
+            controls << field + QString::number(n);
+    }
+    controls << "ComboBox_Used_Temp" << "CheckBox_Temp_Type" << "Edit_Temp_H" << "ComboBox_Used_Rpm"
+             << "ComboBox_Cnt_Rpm" << "CheckBox_Speed_Type" << "Edit_Speed_H1" << "Edit_Speed_L1" << "Edit_Speed_H2"
+             << "Edit_Speed_L2" << "Edit_Speed_H3" << "Edit_Speed_L3" << "ComboBox_EvCnt" << "Edit_Node1"
+             << "ComboBox_Com_Baud_S1" << "ComboBox_Com_Data_S1" << "ComboBox_Com_Stop_S1" << "ComboBox_Com_Parity_S1"
+             << "Edit_Serial_Nu_Ch1" << "Edit_Src_Ip1" << "Edit_Src_Ip2" << "Edit_Src_Ip3" << "Edit_Src_Ip4"
+             << "Edit_Mac1" << "Edit_Mac2" << "Edit_Mac3" << "Edit_Mac4" << "Edit_Mac5" << "Edit_Mac6";
+    QCOMPARE(controls.size(), 125);
+    for (int line = 1; line <= 125; ++line) {
+        const QString &control = controls[line - 1];
+        QTest::addRow("line %d %s", line, qPrintable(control)) << line << control;
+    }
+}
+
+void TestSettingsFile::linesSitAtTheirPositions()
+{
+    QFETCH(int, line);
+    QFETCH(QString, control);
+    // Only this control changes, to a value that no line holds at start-up.
+    FakePanel panel;
+    QByteArray marked;
+    switch (panel.at(control).kind) {
+    case Control::Edit: panel.setText(control, "marked"); marked = "marked"; break;
+    case Control::Selector: panel.setItemIndex(control, -1); marked = "-1"; break;
+    case Control::Check: panel.setChecked(control, true); marked = "1"; break;
+    }
+    QList<QByteArray> expected = korva::settingsFileBytes(FakePanel()).split('\n');
+    expected[line - 1] = marked + '\r';
+    QCOMPARE(korva::settingsFileBytes(panel).split('\n'), expected);
+}
+
+void TestSettingsFile::roundTripThroughARealFile_data()
+{
+    QTest::addColumn<QVariantMap>("values");
+    const QString letters40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
+    QString high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += QChar(b);
+
+    QTest::newRow("start-up defaults") << QVariantMap{};
+    QTest::newRow("texts of 11, 12 and 40 characters")
+        << QVariantMap{{"Edit_Name_Ch1", letters40.left(11)},
+                       {"Edit_Damger_Ch1", letters40.left(12)},
+                       {"Edit_Name_Ch4", letters40},
+                       {"Edit_Temp_H", letters40.left(12)},
+                       {"Edit_Serial_Nu_Ch1", letters40.left(11)},
+                       {"Edit_Src_Ip1", letters40.left(12)},
+                       {"Edit_Mac6", letters40}};
+    QTest::newRow("empty texts") << QVariantMap{{"Edit_Name_Ch1", ""},   {"Edit_Curr_Min_Ch4", ""},
+                                                {"Edit_Speed_L3", ""},   {"Edit_Serial_Nu_Ch1", ""},
+                                                {"Edit_Src_Ip2", ""},    {"Edit_Mac6", ""}};
+    QTest::newRow("no item selected") << QVariantMap{{"ComboBox_Used_Ch1", -1},      {"ComboBox_Unit_Ch2", -1},
+                                                     {"ComboBox_Ttype_Ch4", -1},     {"ComboBox_Cnt_Rpm", -1},
+                                                     {"ComboBox_EvCnt", -1},         {"ComboBox_Com_Parity_S1", -1}};
+    QTest::newRow("bytes 0x80 to 0xFF") << QVariantMap{{"Edit_Name_Ch2", high},
+                                                       {"Edit_Temp_H", QString("100\u00B0C")},
+                                                       {"Edit_Mac1", high.right(7)}};
+    QTest::newRow("blanks and signs kept") << QVariantMap{{"Edit_Name_Ch3", "  two  blanks "},
+                                                          {"Edit_Alert_Ch2", "-0.5"},
+                                                          {"Edit_Node1", "+7"}};
+    QTest::newRow("every control changed") << everythingChanged();
+}
+
+void TestSettingsFile::roundTripThroughARealFile()
+{
+    QFETCH(QVariantMap, values);
+    const FakePanel source = panelWith(values);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("settings.dat");
+
+    korva::saveSettingsFile(source, path);
+    const QByteArray written = readFile(path);
+    QCOMPARE(written, korva::settingsFileBytes(source));
+
+    // Every control starts away from what the file holds, locked where the
+    // source is not.
+    FakePanel opened = source;
+    for (Control &c : opened.controls) {
+        c.text += "#";
+        c.index = c.index == 0 ? 1 : 0;
+        c.checked = !c.checked;
+        c.enabled = !c.enabled;
+        c.background = korva::ControlPanel::Background::ButtonFace;
+    }
+    const FakePanel untouched = opened;
+    korva::openSettingsFile(opened, path);
+
+    // Every stored value comes back; enabled states and backgrounds stay.
+    FakePanel expected = untouched;
+    for (auto it = source.controls.begin(); it != source.controls.end(); ++it) {
+        Control &c = expected.at(it.key());
+        c.text = it->text;
+        c.index = it->index;
+        c.checked = it->checked;
+    }
+    verifySamePanel(opened, expected);
+    QCOMPARE(korva::settingsFileBytes(opened), written);
+}
+
+void TestSettingsFile::lineEndsOfEitherKindReadTheSame_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("\r\n");
+    QTest::newRow("LF only") << QByteArray("\r\n") << QByteArray("\n");
+    QTest::newRow("CR CR LF") << QByteArray("\r\n") << QByteArray("\r\r\n");
+    QTest::newRow("CR before each value too") << QByteArray("\r\n") << QByteArray("\r\n\r");
+}
+
+void TestSettingsFile::lineEndsOfEitherKindReadTheSame()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    const FakePanel source = panelWith(everythingChanged());
+    QByteArray bytes = korva::settingsFileBytes(source);
+    bytes.replace(from, to);
+
+    FakePanel opened;
+    korva::applySettingsFile(opened, bytes);
+    verifySamePanel(opened, source);
+}
+
+void TestSettingsFile::fileEndingEarlyAppliesItsCompleteLines_data()
+{
+    QTest::addColumn<int>("completeLines");
+    QTest::addColumn<QByteArray>("tail"); // bytes after the last complete line
+    QTest::addColumn<int>("appliedLines");
+    QTest::newRow("empty file") << 0 << QByteArray() << 0;
+    QTest::newRow("only a name without LF") << 0 << QByteArray("Tail") << 0;
+    QTest::newRow("after CH1") << 24 << QByteArray() << 24;
+    QTest::newRow("after line 115") << 115 << QByteArray() << 115;
+    QTest::newRow("after line 115, part of 116") << 115 << QByteArray("10") << 115;
+    QTest::newRow("after line 119") << 119 << QByteArray() << 119;
+    QTest::newRow("last line without LF") << 124 << QByteArray("AB") << 124;
+    QTest::newRow("last line ending in CR only") << 124 << QByteArray("AB\r") << 124;
+    QTest::newRow("whole file") << 125 << QByteArray() << 125;
+    QTest::newRow("extra lines ignored") << 125 << QByteArray("junk\r\nmore junk\r\n\r\n") << 125;
+}
+
+void TestSettingsFile::fileEndingEarlyAppliesItsCompleteLines()
+{
+    QFETCH(int, completeLines);
+    QFETCH(QByteArray, tail);
+    QFETCH(int, appliedLines);
+    const FakePanel source = panelWith(everythingChanged());
+    const QByteArray whole = korva::settingsFileBytes(source);
+    const QByteArray bytes = whole.left(afterLine(whole, completeLines)) + tail;
+
+    FakePanel opened;
+    korva::applySettingsFile(opened, bytes);
+    verifySamePanel(opened, firstLinesOf(source, appliedLines));
+}
+
+void TestSettingsFile::endOfFileByteEndsTheReading_data()
+{
+    QTest::addColumn<int>("line");       // the 0x1A goes into this line (1-based)
+    QTest::addColumn<int>("column");     // at this position of it
+    QTest::addColumn<int>("appliedLines");
+    QTest::newRow("start of line 1") << 1 << 0 << 0;
+    QTest::newRow("start of line 50") << 50 << 0 << 49;
+    QTest::newRow("inside the text of line 49") << 49 << 3 << 48;
+    QTest::newRow("before the LF of line 49") << 49 << -1 << 48;
+    QTest::newRow("start of line 117") << 117 << 0 << 116;
+}
+
+void TestSettingsFile::endOfFileByteEndsTheReading()
+{
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, appliedLines);
+    const FakePanel source = panelWith(everythingChanged());
+    QByteArray bytes = korva::settingsFileBytes(source);
+    const qsizetype at = column >= 0 ? afterLine(bytes, line - 1) + column : afterLine(bytes, line) - 1;
+    bytes.insert(at, '\x1A');
+
+    FakePanel opened;
+    korva::applySettingsFile(opened, bytes);
+    verifySamePanel(opened, firstLinesOf(source, appliedLines));
+}
+
+void TestSettingsFile::numberLinesConvertLikeStrToInt_data()
+{
+    QTest::addColumn<QByteArray>("usedLine");  // line 2, ComboBox_Used_Ch1 (2 items)
+    QTest::addColumn<QByteArray>("checkLine"); // line 4, CheckBox_SS_Ch1
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("plain") << QByteArray("1") << QByteArray("1") << 1 << true;
+    QTest::newRow("leading blanks") << QByteArray("  1") << QByteArray(" 0") << 1 << false;
+    QTest::newRow("hexadecimal") << QByteArray("$1") << QByteArray("0x10") << 1 << true;
+    QTest::newRow("negative") << QByteArray("-1") << QByteArray("-5") << -1 << true;
+    QTest::newRow("just past the list") << QByteArray("2") << QByteArray("00") << -1 << false;
+    QTest::newRow("four digits") << QByteArray("1000") << QByteArray("256") << -1 << true;
+    QTest::newRow("five digits read on") << QByteArray("10000") << QByteArray("10000") << -1 << true;
+}
+
+void TestSettingsFile::numberLinesConvertLikeStrToInt()
+{
+    QFETCH(QByteArray, usedLine);
+    QFETCH(QByteArray, checkLine);
+    QFETCH(int, index);
+    QFETCH(bool, checked);
+    QList<QByteArray> lines = korva::settingsFileBytes(panelWith(everythingChanged())).split('\n');
+    lines[1] = usedLine + '\r';
+    lines[3] = checkLine + '\r';
+
+    FakePanel opened;
+    korva::applySettingsFile(opened, lines.join('\n'));
+    QCOMPARE(opened.itemIndex("ComboBox_Used_Ch1"), index);
+    QCOMPARE(opened.isChecked("CheckBox_SS_Ch1"), checked);
+    // The reading went on to the end.
+    QCOMPARE(opened.text("Edit_Mac6"), everythingChanged().value("Edit_Mac6").toString());
+}
+
+void TestSettingsFile::badNumberLineStopsWithTheConversionError_data()
+{
+    QTest::addColumn<int>("line"); // 1-based
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("letters for CH1 used") << 2 << QByteArray("abc");
+    QTest::newRow("empty CH2 unit") << 30 << QByteArray();
+    QTest::newRow("blanks only for CH3 temp sync") << 53 << QByteArray("   ");
+    QTest::newRow("decimal for temperature type") << 98 << QByteArray("1.5");
+    QTest::newRow("trailing blank for parity") << 114 << QByteArray("2 ");
+    QTest::newRow("text where CH4 voltage check goes") << 79 << QByteArray("Test ch4 ABCDEFGH");
+}
+
+void TestSettingsFile::badNumberLineStopsWithTheConversionError()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, value);
+    const FakePanel source = panelWith(everythingChanged());
+    QList<QByteArray> lines = korva::settingsFileBytes(source).split('\n');
+    lines[line - 1] = value + '\r';
+
+    FakePanel opened;
+    try {
+        korva::applySettingsFile(opened, lines.join('\n'));
+        QFAIL("no error raised");
+    } catch (const korva::Error &error) {
+        QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(value)));
+    }
+    verifySamePanel(opened, firstLinesOf(source, line - 1));
+}
+
+void TestSettingsFile::unreadablePathChangesNothing_data()
+{
+    QTest::addColumn<QString>("name"); // inside a fresh directory
+    QTest::newRow("no such file") << "missing.dat";
+    QTest::newRow("no such directory") << "nowhere/settings.dat";
+    QTest::newRow("a directory") << ".";
+}
+
+void TestSettingsFile::unreadablePathChangesNothing()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = QDir::cleanPath(dir.filePath(name));
+
+    FakePanel panel;
+    try {
+        korva::openSettingsFile(panel, path);
+        QFAIL("no error raised");
+    } catch (const korva::Error &error) {
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    }
+    verifySamePanel(panel, FakePanel());
+}
+
+void TestSettingsFile::uncreatablePathWritesNothing_data()
+{
+    QTest::addColumn<QString>("name"); // inside a fresh directory
+    QTest::newRow("no such directory") << "nowhere/settings.dat";
+    QTest::newRow("a directory") << "sub";
+}
+
+void TestSettingsFile::uncreatablePathWritesNothing()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    const QString path = dir.filePath(name);
+
+    try {
+        korva::saveSettingsFile(FakePanel(), path);
+        QFAIL("no error raised");
+    } catch (const korva::Error &error) {
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+    }
+    QDir top(dir.path());
+    QCOMPARE(top.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"sub"});
+    QVERIFY(QDir(dir.filePath("sub")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void TestSettingsFile::failingSaveKeepsTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("settings.dat");
+    const QByteArray old = korva::settingsFileBytes(panelWith(everythingChanged()));
+    writeFile(path, old);
+
+    // The system refuses to let any file grow past 100 bytes, so the write
+    // fails part-way, as on a full disk.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString message;
+    try {
+        korva::saveSettingsFile(FakePanel(), path);
+    } catch (const korva::Error &error) {
+        message = error.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(message.contains("left as it was"), qPrintable(message));
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"settings.dat"});
+#else
+    QSKIP("needs a file size limit to make the write fail");
+#endif
+}
+
+void TestSettingsFile::openingKeepsLockedScaleFieldsLocked()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("settings.dat");
+    FakePanel saved = panelWith({{"Edit_Max_Ch1", "30.0"}, {"Edit_Min_Ch1", "0.2"},
+                                 {"Edit_Scale_Ch1", "12.0"}, {"Edit_Offset_Ch1", "1.0"}, {"ComboBox_Unit_Ch1", 3}});
+    korva::saveSettingsFile(saved, path);
+
+    FakePanel panel;
+    panel.type("ComboBox_Unit_Ch1", "C(PT100)");
+    korva::applyUnitPreset(panel, 0);
+    QCOMPARE(panel.text("Edit_Max_Ch1"), QStringLiteral("215"));
+    QVERIFY(!panel.isEnabled("Edit_Max_Ch1"));
+
+    korva::openSettingsFile(panel, path);
+    const QStringList scale = {"Edit_Max_Ch1", "Edit_Min_Ch1", "Edit_Scale_Ch1", "Edit_Offset_Ch1"};
+    const QStringList values = {"30.0", "0.2", "12.0", "1.0"};
+    for (qsizetype k = 0; k < scale.size(); ++k) {
+        QCOMPARE(panel.text(scale[k]), values[k]);
+        QVERIFY(!panel.isEnabled(scale[k]));
+        QCOMPARE(panel.background(scale[k]), korva::ControlPanel::Background::ButtonFace);
+    }
+    QCOMPARE(panel.text("ComboBox_Unit_Ch1"), QStringLiteral("in/s Peak"));
+}
+
+QTEST_APPLESS_MAIN(TestSettingsFile)
+#include "tst_settings_file.moc"
