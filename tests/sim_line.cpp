@@ -3,10 +3,10 @@
 #include "com_port.h"
 #include "command_protocol.h"
 #include "simulated_module.h"
+#include "simulator_process.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -52,35 +52,16 @@ private:
 class SimLine : public LineUnderTest
 {
 public:
-    ~SimLine() override
-    {
-        m_com.Close();
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-        }
-        m_process.waitForFinished(10000);
-    }
-
     bool start()
     {
         const QString program = qEnvironmentVariable("KORVA410_SIM");
         if (program.isEmpty() || !QFileInfo(program).isExecutable())
             return false;
-        m_process.setProgram(program);
-        m_process.setArguments({QStringLiteral("--quiet")});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
-        const QString path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        if (path.isEmpty())
+        m_simulator = std::make_unique<SimulatorProcess>();
+        if (m_simulator->path().isEmpty())
             return false;
         korva::LineSettings settings = m_com.settings();
-        settings.portName = path;
+        settings.portName = m_simulator->path();
         m_com.applySettings(settings);
         return true;
     }
@@ -114,7 +95,7 @@ private:
         return sectionOrClock || framedSet;
     }
 
-    QProcess m_process;
+    std::unique_ptr<SimulatorProcess> m_simulator; // outlives the port on its terminal
     korva::ComPort m_com;
     RecordingPort m_recording{m_com};
 };
