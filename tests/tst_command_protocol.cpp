@@ -5,7 +5,7 @@
 #include "command_protocol.h"
 #include "error.h"
 #include "fake_port.h"
-#include "link_rig.h"
+#include "link_suite.h"
 #include "packing.h"
 #include "protocol_messages.h"
 #include "startup_records.h"
@@ -18,11 +18,6 @@ using korva::CommandProtocol;
 using Button = LinkRig::Button;
 
 namespace {
-
-QByteArray bytesOf(std::span<const quint8> bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
 
 QByteArray one(int byte) { return QByteArray(1, static_cast<char>(byte)); }
 
@@ -51,30 +46,17 @@ QByteArray moduleImage()
 
 } // namespace
 
-class TestCommandProtocol : public QObject
+class TestCommandProtocol : public LinkSuite
 {
     Q_OBJECT
 public:
-    explicit TestCommandProtocol(LineFactory factory) : m_factory(std::move(factory)) {}
+    using LinkSuite::LinkSuite;
 
 private:
-    LineFactory m_factory;
-    std::unique_ptr<LinkRig> rig;
-
     LineUnderTest &line() { return *rig->line; }
     CommandProtocol &protocol() { return rig->protocol; }
 
 private slots:
-    void init()
-    {
-        std::unique_ptr<LineUnderTest> lineUnderTest = m_factory();
-        if (!lineUnderTest)
-            QSKIP("this line is not available here");
-        rig = std::make_unique<LinkRig>(std::move(lineUnderTest));
-        rig->port().Open();
-    }
-    void cleanup() { rig.reset(); }
-
     void startsEmpty();
     void setCommands_data();
     void setCommands();

@@ -2,7 +2,7 @@
 // display, and the exchanges through the command protocol on a line under
 // test (reply window closed by hand, answers arriving asynchronously).
 #include "error.h"
-#include "link_rig.h"
+#include "link_suite.h"
 #include "network_config.h"
 
 #include "run_on_lines.h"
@@ -10,11 +10,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray bytesOf(std::span<const quint8> bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
 
 // A read reply: three leading bytes, then `block` from the module.
 QByteArray readReply(const QByteArray &block) { return QByteArray::fromHex("a5a5a5") + block; }
@@ -51,28 +46,16 @@ private slots:
 };
 
 // The exchanges through the command protocol, on a line under test.
-class TestNetworkExchanges : public QObject
+class TestNetworkExchanges : public LinkSuite
 {
     Q_OBJECT
 public:
-    explicit TestNetworkExchanges(LineFactory factory) : m_factory(std::move(factory)) {}
+    using LinkSuite::LinkSuite;
 
 private:
-    LineFactory m_factory;
-    std::unique_ptr<LinkRig> rig;
     korva::CommandProtocol &protocol() { return rig->protocol; }
 
 private slots:
-    void init()
-    {
-        std::unique_ptr<LineUnderTest> lineUnderTest = m_factory();
-        if (!lineUnderTest)
-            QSKIP("this line is not available here");
-        rig = std::make_unique<LinkRig>(std::move(lineUnderTest));
-        rig->port().Open();
-    }
-    void cleanup() { rig.reset(); }
-
     void setFrames_data();
     void setFrames();
     void portClosed_data();

@@ -2,7 +2,7 @@
 // hand, the module's answers arriving asynchronously.
 #include "error.h"
 #include "fake_port.h"
-#include "link_rig.h"
+#include "link_suite.h"
 #include "startup_records.h"
 
 #include "run_on_lines.h"
@@ -26,34 +26,25 @@ QList<PortCall> sectionCalls(int position)
 
 } // namespace
 
-class TestSendAll : public QObject
+class TestSendAll : public LinkSuite
 {
     Q_OBJECT
 public:
-    explicit TestSendAll(LineFactory factory) : m_factory(std::move(factory)) {}
+    using LinkSuite::LinkSuite;
 
 private:
-    LineFactory m_factory;
-    std::unique_ptr<LinkRig> rig;
-
     korva::SendAllState &state() { return rig->sequencer.state(); }
     bool running() { return rig->sequencer.timer2().isEnabled(); }
     QList<PortCall> calls() { return rig->calls(); }
 
-private slots:
-    void init()
+    // A module that answers every section with one byte.
+    void prepare() override
     {
-        std::unique_ptr<LineUnderTest> lineUnderTest = m_factory();
-        if (!lineUnderTest)
-            QSKIP("this line is not available here");
-        rig = std::make_unique<LinkRig>(std::move(lineUnderTest));
-        rig->port().Open();
-        // A module that answers every section with one byte.
         for (int command : {0x24, 0x25, 0x26})
             SCRIPT_OR_SKIP(rig->line->answer(one(command), one(0x06)));
     }
-    void cleanup() { rig.reset(); }
 
+private slots:
     void startsIdle();
     void fullRun();
     void noReplyForOneSection_data();
