@@ -5,8 +5,8 @@
 #include "com_port.h"
 #include "error.h"
 #include "simulated_module.h"
+#include "simulator_process.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -20,39 +20,6 @@ using korva::ComPort;
 using korva::LineSettings;
 
 namespace {
-
-// One korva410-sim process; its terminal's device path is the first line it prints.
-class Simulator
-{
-public:
-    explicit Simulator(QStringList arguments = {})
-    {
-        m_process.setProgram(qEnvironmentVariable("KORVA410_SIM"));
-        m_process.setArguments(arguments << QStringLiteral("--quiet"));
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
-        m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-        }
-        m_process.waitForFinished(10000);
-    }
-    QString path() const { return m_path; }
-    QProcess &process() { return m_process; }
-
-private:
-    QProcess m_process;
-    QString m_path;
-};
 
 // Collects what arrives the way the window does: ReadStr(count) on each RxChar.
 class Receiver : public QObject
@@ -210,7 +177,7 @@ void TestComPort::openErrorMessages()
 
 void TestComPort::opensATerminalWithoutModemLines()
 {
-    Simulator sim;
+    SimulatorProcess sim;
     QVERIFY(!sim.path().isEmpty());
     ComPort port;
     port.applySettings(on(port, sim.path()));
@@ -224,7 +191,7 @@ void TestComPort::opensATerminalWithoutModemLines()
 
 void TestComPort::openAndCloseTwiceChangeNothing()
 {
-    Simulator sim;
+    SimulatorProcess sim;
     ComPort port;
     port.Close(); // closed: nothing
     port.applySettings(on(port, sim.path()));
@@ -241,7 +208,7 @@ void TestComPort::openAndCloseTwiceChangeNothing()
 
 void TestComPort::loadAllArrivesThroughRxChar()
 {
-    Simulator sim;
+    SimulatorProcess sim;
     ComPort port;
     port.applySettings(on(port, sim.path()));
     port.Open();
@@ -259,7 +226,7 @@ void TestComPort::loadAllArrivesThroughRxChar()
 
 void TestComPort::transmitCharKeepsCallOrder()
 {
-    Simulator sim;
+    SimulatorProcess sim;
     ComPort port;
     port.applySettings(on(port, sim.path()));
     port.Open();
@@ -281,7 +248,7 @@ void TestComPort::transmitCharKeepsCallOrder()
 
 void TestComPort::settingsReachTheDevice()
 {
-    Simulator sim;
+    SimulatorProcess sim;
     termios probe{};
     if (!deviceSettings(sim.path(), probe))
         QSKIP("the terminal's device cannot be opened a second time here");
@@ -332,8 +299,8 @@ void TestComPort::settingsReachTheDevice()
 
 void TestComPort::renameInSettingsReopens()
 {
-    Simulator first;
-    Simulator second({QStringLiteral("--short-load"), QStringLiteral("10")});
+    SimulatorProcess first;
+    SimulatorProcess second({QStringLiteral("--short-load"), QStringLiteral("10")});
     ComPort port;
     port.applySettings(on(port, first.path()));
     port.Open();
@@ -390,7 +357,7 @@ void TestComPort::vanishedTerminalClosesThePort_data()
 void TestComPort::vanishedTerminalClosesThePort()
 {
     QFETCH(bool, killed);
-    Simulator sim(killed ? QStringList() : QStringList{QStringLiteral("--vanish-at"), QStringLiteral("1")});
+    SimulatorProcess sim(killed ? QStringList() : QStringList{QStringLiteral("--vanish-at"), QStringLiteral("1")});
     ComPort port;
     port.applySettings(on(port, sim.path()));
     port.Open();
