@@ -1,0 +1,52 @@
+#include "tcombobox.h"
+
+#include <QLineEdit>
+
+TComboBox::TComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+
+    QLineEdit *edit = lineEdit();
+    // QComboBox matches the text against the items when editing finishes
+    // (focus out, Enter) and then selects the match; typed text must stay
+    // unselected instead.
+    disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+    connect(edit, &QLineEdit::textEdited, this, &TComboBox::userEdited);
+    connect(edit, &QLineEdit::textChanged, this, &TComboBox::textChangedByCode);
+    connect(this, &QComboBox::activated, this, &TComboBox::Change);
+}
+
+void TComboBox::textChangedByCode()
+{
+    if (m_inUserEdit)
+        return;
+    if (m_userEditPending) {
+        // The textChanged that follows the user's own textEdited.
+        m_userEditPending = false;
+        return;
+    }
+    QLineEdit *edit = lineEdit();
+    if (!hasFocus())
+        edit->setCursorPosition(0);
+}
+
+void TComboBox::userEdited()
+{
+    m_inUserEdit = true;
+    if (currentIndex() != -1) {
+        // Dropping the item clears the edit text: put the typed text and the
+        // cursor back.
+        QLineEdit *edit = lineEdit();
+        const QString typed = edit->text();
+        const int cursor = edit->cursorPosition();
+        setCurrentIndex(-1);
+        edit->setText(typed);
+        edit->setCursorPosition(cursor);
+    }
+    m_inUserEdit = false;
+    m_userEditPending = true;
+    emit Change();
+}
