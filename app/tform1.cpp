@@ -121,6 +121,9 @@ void TForm1::connectHandlers()
     connect(m_protocol.get(), &CommandProtocol::imageLoaded, this, [this] { load_disp(); });
     connect(m_protocol.get(), &CommandProtocol::networkLoaded, this, [this] { net_disp(kNetDispNetwork); });
     connect(m_protocol.get(), &CommandProtocol::macLoaded, this, [this] { net_disp(kNetDispMac); });
+    connect(m_port.get(), &Port::RxChar, this, [this](int count) {
+        guarded([&] { ComPort1RxChar(m_port.get(), count); });
+    });
     connect(m_port.get(), &Port::LineError, this, [this](const QString &message) { onLineError(message); });
 }
 

@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     port.answer(QByteArray(1, char(0x24)), QByteArray(1, char(0x06)));
     korva::SendAllState sendAll;
     korva::CommandProtocol protocol(port, sendAll);
+    QObject::connect(&port, &korva::Port::RxChar, &protocol, &korva::CommandProtocol::onRxChar);
     FakePanel panel;
 
     QElapsedTimer clock;

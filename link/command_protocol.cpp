@@ -14,7 +14,6 @@ CommandProtocol::CommandProtocol(Port &port, SendAllState &sendAll, QObject *par
     , m_now([] { return QDateTime::currentDateTime(); })
     , m_timer1(kReplyWindowMs, /*singleShot=*/true, this)
 {
-    connect(&m_port, &Port::RxChar, this, &CommandProtocol::onRxChar);
 }
 
 void CommandProtocol::setTimeSource(std::function<QDateTime()> now) { m_now = std::move(now); }

@@ -29,7 +29,7 @@ namespace korva {
 // the pending operation: only the latest command is finished, with the bytes
 // received since its own clear.
 //
-// Wiring: the protocol reads the port's RxChar itself. Timer1Timer and the
+// Wiring: the owner connects the port's RxChar to onRxChar. Timer1Timer and the
 // issuing operations raise korva::Error (a field that does not convert, a port
 // that refuses a write) unchanged, so the owner connects timer1().timeout to
 // Timer1Timer through the same error display as its button handlers. Messages

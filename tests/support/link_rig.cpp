@@ -9,6 +9,7 @@ LinkRig::LinkRig(std::unique_ptr<LineUnderTest> lineUnderTest)
     , sequencer(line->port(), [this](int position) { clickSection(position); })
     , protocol(line->port(), sequencer.state())
 {
+    QObject::connect(&line->port(), &korva::Port::RxChar, &protocol, &korva::CommandProtocol::onRxChar);
     protocol.setTimeSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
     QObject::connect(&protocol, &korva::CommandProtocol::message, [this](const QString &text) { seen.append(text); });
     QObject::connect(&sequencer, &korva::SendAllSequencer::message, [this](const QString &text) { seen.append(text); });
