@@ -1,4 +1,4 @@
-// The main window's layout (Part 1.2) and its controls' defaults (Part 1.1).
+// The main window's layout and its controls' defaults.
 //
 // The expected tables below are typed from the description, not taken from
 // app/form1.ui: every control's parent, position, size, tab order, font and
@@ -33,7 +33,7 @@
 
 namespace {
 
-// ---- fonts and colours (Part 1.2, Data model) ----------------------------------
+// ---- fonts and colours ----------------------------------------------------------
 
 // The faces that stand in for the description's: DejaVu Sans for Verdana,
 // Liberation Sans for MS Sans Serif (the window's own font).
@@ -257,7 +257,7 @@ QString placeTag(const Place &p)
                            : p.name;
 }
 
-// ---- defaults (Part 1.1) ---------------------------------------------------------
+// ---- defaults --------------------------------------------------------------------
 
 struct Default {
     QString name;
@@ -978,7 +978,7 @@ void TestLayout::coloursAreDrawn()
     QCOMPARE(pixelsNear(control("Edit_Dtyme_Ch1"), colourValue(Red)), 0);
 }
 
-// Part 2.3 disables the scale fields: a disabled field shows greyed text, not
+// The unit presets disable the scale fields: a disabled field shows greyed text, not
 // its own colour.
 void TestLayout::disabledFieldShowsGreyedText()
 {

@@ -2,8 +2,7 @@
 
 #include <QComboBox>
 
-// The window's selector: an editable drop-down list, as the VCL TComboBox
-// (style csDropDown) behaves.
+// The window's selector: an editable drop-down list.
 //
 // - Always editable, never inserts typed text as an item, no completion.
 // - Change() is emitted for the user's own edits only: every keystroke (or cut,
@@ -15,7 +14,7 @@
 //   Change(); an index of -1 or outside the list leaves no item and an empty
 //   text.
 // - A text set from code while the selector has no focus is shown from its
-//   start, as the VCL shows it (a text too long for the field is cut at the
+//   start (a text too long for the field is cut at the
 //   right, not at the left).
 class TComboBox : public QComboBox
 {

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-// The window's text field (VCL TEdit): no length limit of its own; selects its
+// The window's text field: no length limit of its own; selects its
 // whole text when it receives the focus by keyboard (Tab, Backtab, shortcut)
 // unless autoSelect is false.
 class TEdit : public QLineEdit

@@ -2,11 +2,11 @@
 
 #include <QGroupBox>
 
-// The window's group box (VCL TGroupBox): an etched frame whose top edge runs
+// The window's group box: an etched frame whose top edge runs
 // through the middle of the caption line, with the caption (title, shown
 // exactly as written, blanks included) at the top left, 8 pixels in, on the
 // button face colour, in the group box's font and colour. Children are placed
-// by absolute position, as in the VCL.
+// by absolute position.
 class TGroupBox : public QGroupBox
 {
     Q_OBJECT

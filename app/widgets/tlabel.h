@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-// The window's static text (VCL TLabel): takes no focus; with autoSize (the
+// The window's static text: takes no focus; with autoSize (the
 // default) its width follows its text and font when it is polished or its
 // font changes (setCaption() refits at once after a text change from code),
 // and its height stays as laid out. Click() is emitted for a left-button click

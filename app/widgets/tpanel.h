@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-// The window's panel (VCL TPanel): a frame with the default raised bevel,
+// The window's panel: a frame with the default raised bevel,
 // filled with the button face colour, showing its caption centred in its own
 // font and colour. It holds other controls like any container.
 class TPanel : public QFrame

@@ -4,7 +4,7 @@
 
 class QButtonGroup;
 
-// The window's speed button (VCL TSpeedButton): a button that never takes the
+// The window's speed button: a button that never takes the
 // keyboard focus, its caption centred on a raised face, shown pressed while it
 // is down (checked).
 //
