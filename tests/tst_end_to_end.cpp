@@ -1,5 +1,6 @@
 #include "fake_panel.h"
 #include "messages.h"
+#include "shown_box.h"
 #include "packing.h"
 #include "simulated_module.h"
 #include "simulator_process.h"
@@ -15,16 +16,6 @@ using namespace korva;
 
 namespace {
 
-struct Shown {
-    MessageKind kind;
-    QString text;
-    bool operator==(const Shown &) const = default;
-};
-
-char *toString(const Shown &s)
-{
-    return qstrdup(QStringLiteral("%1 \"%2\"").arg(s.kind == MessageKind::Error ? "error" : "message", s.text).toUtf8());
-}
 
 const Shown kLoadOk{MessageKind::Message, " Load OK "};
 const Shown kSendOk{MessageKind::Message, " Send OK "};

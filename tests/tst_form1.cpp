@@ -2,6 +2,7 @@
 #include "fake_port.h"
 #include "font_color.h"
 #include "messages.h"
+#include "shown_box.h"
 #include "settings_fields.h"
 #include "startup.h"
 #include "tform1.h"
@@ -18,11 +19,6 @@ using namespace korva;
 
 namespace {
 
-struct Shown {
-    MessageKind kind;
-    QString text;
-    bool operator==(const Shown &) const = default;
-};
 
 } // namespace
 
