@@ -17,11 +17,6 @@
 
 using namespace korva;
 
-namespace {
-
-
-} // namespace
-
 // The main window as a whole: its construction, its handlers' wiring and what
 // a user sees of them. The window talks to a fake port; boxes and file
 // dialogs are captured.
