@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "designed_look.h"
 #include "font_color.h"
 #include "guarded.h"
 #include "messages.h"
@@ -34,6 +35,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     , m_port(port ? std::move(port) : std::make_unique<ComPort>())
 {
     ui->setupUi(this);
+    applyDesignedLook(this);
     m_panel = std::make_unique<WidgetPanel>(this);
     m_sequencer = std::make_unique<SendAllSequencer>(*m_port, [this](int position) {
         // The run clicks the section's button as a user would, with the button
