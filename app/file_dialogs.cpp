@@ -27,17 +27,22 @@ QStringList nameFilters(const QString &filter)
 
 void setFileDialogSeam(FileDialogSeam newSeam) { seam() = std::move(newSeam); }
 
-QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
+void configureFileDialog(QFileDialog &dialog, FileDialogKind kind, const FileDialogSettings &settings)
 {
-    if (seam())
-        return seam()(kind);
-    QFileDialog dialog(parent);
     dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(kind == FileDialogKind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(nameFilters(settings.filter));
     dialog.setDefaultSuffix(QString());
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.selectFile(settings.initialFileName);
+}
+
+QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
+{
+    if (seam())
+        return seam()(kind);
+    QFileDialog dialog(parent);
+    configureFileDialog(dialog, kind, settings);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

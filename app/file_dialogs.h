@@ -19,6 +19,10 @@ struct FileDialogSettings {
 
 QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent);
 
+class QFileDialog;
+// Sets a dialog up as runFileDialog shows it.
+void configureFileDialog(QFileDialog &dialog, FileDialogKind kind, const FileDialogSettings &settings);
+
 // Tests answer the dialogs here instead of opening them.
 using FileDialogSeam = std::function<QString(FileDialogKind)>;
 void setFileDialogSeam(FileDialogSeam seam);

@@ -8,8 +8,10 @@
 #include "tform1.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -265,20 +267,49 @@ private slots:
         QCOMPARE(unit->currentIndex(), -1);
         const QStringList names{"Edit_Max_Ch2", "Edit_Min_Ch2", "Edit_Scale_Ch2", "Edit_Offset_Ch2"};
         const QStringList values{"215", "-38", "120", "-20"};
+        const QColor buttonFace = QApplication::palette().color(QPalette::Button);
         for (int k = 0; k < 4; ++k) {
-            QCOMPARE(child<QLineEdit>(*form, names[k])->text(), values[k]);
-            QVERIFY(!child<QLineEdit>(*form, names[k])->isEnabled());
+            auto *field = child<QLineEdit>(*form, names[k]);
+            QCOMPARE(field->text(), values[k]);
+            QVERIFY(!field->isEnabled());
+            QCOMPARE(field->palette().color(QPalette::Active, QPalette::Base), buttonFace);
         }
         QVERIFY(child<QLineEdit>(*form, "Edit_Max_Ch1")->isEnabled());
         // The input-type selector applies the rule of its own channel (Tag 1).
         QTest::keyClicks(unit, "x");
         QVERIFY(child<QLineEdit>(*form, "Edit_Max_Ch2")->isEnabled());
+        QCOMPARE(child<QLineEdit>(*form, "Edit_Max_Ch2")->palette().color(QPalette::Active, QPalette::Base),
+                 QApplication::palette().color(QPalette::Base));
         unit->setEditText("C(PT100)"); // set from code: no handler runs
         QVERIFY(child<QLineEdit>(*form, "Edit_Max_Ch2")->isEnabled());
         auto *inputType = child<QComboBox>(*form, "ComboBox_Inp_Type2");
         inputType->setFocus();
         QTest::keyClick(inputType, Qt::Key_Down);
         QVERIFY(!child<QLineEdit>(*form, "Edit_Max_Ch2")->isEnabled());
+    }
+
+    void fileDialogsSettings_data()
+    {
+        QTest::addColumn<FileDialogKind>("kind");
+        QTest::newRow("save") << FileDialogKind::Save;
+        QTest::newRow("open") << FileDialogKind::Open;
+    }
+
+    // One filter entry shown as "*.dat", the name box starting with "*.dat",
+    // no extension added to what the user types, no question before replacing.
+    void fileDialogsSettings()
+    {
+        QFETCH(FileDialogKind, kind);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        configureFileDialog(dialog, kind, FileDialogSettings{});
+        QCOMPARE(dialog.nameFilters(), QStringList{"*.dat"});
+        QCOMPARE(dialog.defaultSuffix(), QString());
+        QVERIFY(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(dialog.acceptMode(), kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("*.dat"));
     }
 
     void saveAndOpenThroughTheDialogs()
