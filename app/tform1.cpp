@@ -17,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QPalette>
 
 using namespace korva;
 
