@@ -251,6 +251,21 @@ QList<Place> places()
     return t;
 }
 
+// The "Check" group, added to the window in the empty band of the right-hand
+// column between "Time"/"All" and "Com Port"; its controls come after all
+// the others in the focus order.
+QList<Place> checkGroupPlaces()
+{
+    return {
+        Place{"GroupBox_Check", Group, "Panel1", 776, 366, 217, 117, 13, V13, WindowText},
+        Place{"Button_Compare", Speed, "GroupBox_Check", 8, 24, 97, 32, NoTab, V13, WindowText},
+        Place{"Button_Trace", Speed, "GroupBox_Check", 112, 24, 97, 32, NoTab, V13, WindowText},
+        Place{"CheckBox_Verify_Send", Check, "GroupBox_Check", 8, 72, 201, 21, 0, V13, WindowText},
+    };
+}
+
+QList<Place> allPlaces() { return places() + checkGroupPlaces(); }
+
 QString placeTag(const Place &p)
 {
     return p.kind == Label ? QStringLiteral("label \"%1\" in %2 at %3,%4").arg(p.name, p.parent).arg(p.left).arg(p.top)
@@ -371,6 +386,7 @@ const QList<QPair<QString, QString>> groupCaptions{
     {"GroupBox9", "Temperature"},
     {"GroupBox10", "Speed"},
     {"GroupBox5", "ModBus"},
+    {"GroupBox_Check", "Check"},
 };
 
 bool takesFocus(Kind kind) { return kind == Edit || kind == Combo || kind == Check || kind == Push; }
@@ -433,6 +449,8 @@ private slots:
     void connectPairLatches();
     void serialNumberLabelClicks();
     void rowLabelsFaceTheirRows();
+    void checkGroupInTheFreeBand();
+    void checkGroupLastInFocusOrder();
 
 private:
     template<typename T = QWidget>
@@ -494,7 +512,7 @@ void TestLayout::window()
 void TestLayout::placement_data()
 {
     QTest::addColumn<Place>("place");
-    for (const Place &p : places())
+    for (const Place &p : allPlaces())
         QTest::newRow(qPrintable(placeTag(p))) << p;
 }
 
@@ -543,7 +561,7 @@ void TestLayout::placement()
 void TestLayout::fontAndColour_data()
 {
     QTest::addColumn<Place>("place");
-    for (const Place &p : places())
+    for (const Place &p : allPlaces())
         QTest::newRow(qPrintable(placeTag(p))) << p;
 }
 
@@ -569,7 +587,7 @@ void TestLayout::fontAndColour()
 void TestLayout::nothingClipped_data()
 {
     QTest::addColumn<Place>("place");
-    for (const Place &p : places()) {
+    for (const Place &p : allPlaces()) {
         if (p.kind != Combo)
             QTest::newRow(qPrintable(placeTag(p))) << p;
     }
@@ -779,7 +797,7 @@ void TestLayout::defaultsMatchFakePanel()
 void TestLayout::everyControlListed()
 {
     QSet<QString> named;
-    for (const Place &p : places()) {
+    for (const Place &p : allPlaces()) {
         if (p.kind != Label)
             named << p.name;
     }
@@ -795,7 +813,7 @@ void TestLayout::everyControlListed()
 
     // Every label of the tables, and no other.
     int labels = 0;
-    for (const Place &p : places()) {
+    for (const Place &p : allPlaces()) {
         if (p.kind == Label) {
             QVERIFY2(label(p), qPrintable(placeTag(p)));
             ++labels;
@@ -831,7 +849,7 @@ void TestLayout::tags()
 
 void TestLayout::tabOrderWithinEachParent()
 {
-    const QList<Place> table = places();
+    const QList<Place> table = allPlaces();
     // The focus chain's order, by name.
     QHash<QString, int> chainPosition;
     int position = 0;
@@ -881,7 +899,8 @@ void TestLayout::focusChain()
 
 void TestLayout::tabKeyWalksTheChain()
 {
-    QStringList expected = expectedFocusOrder(places(), QStringLiteral("Panel1"));
+    // The "Check" group's controls come last, so the walk wraps after them.
+    QStringList expected = expectedFocusOrder(allPlaces(), QStringLiteral("Panel1"));
     expected.removeAll(QStringLiteral("Edit_Serial_Nu_Ch1")); // disabled at start
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -1015,7 +1034,7 @@ void TestLayout::speedButtonsTakeNoFocus()
         QCOMPARE(b->focusPolicy(), Qt::NoFocus);
         ++count;
     }
-    QCOMPARE(count, 17);
+    QCOMPARE(count, 17 + 2); // and "Compare" and "Trace" of the "Check" group
     for (TLabel *l : m_window->findChildren<TLabel *>())
         QCOMPARE(l->focusPolicy(), Qt::NoFocus);
     for (QGroupBox *g : m_window->findChildren<QGroupBox *>())
@@ -1084,6 +1103,34 @@ void TestLayout::rowLabelsFaceTheirRows()
         QCOMPARE(control(QStringLiteral("Button_Send%1").arg(n))->mapTo(m_window.get(), QPoint(0, 0)).y() + 2,
                  control("Panel2")->mapTo(m_window.get(), QPoint(0, 0)).y());
     }
+}
+
+
+// The added group covers none of the other groups of the window.
+void TestLayout::checkGroupInTheFreeBand()
+{
+    const QRect check = control("GroupBox_Check")->geometry();
+    QVERIFY(QRect(776, 366, 217, 119).contains(check));
+    for (const Place &p : places()) {
+        if (p.kind == Group && p.parent == QLatin1String("Panel1"))
+            QVERIFY2(!check.intersects(control(p.name)->geometry()), qPrintable(p.name));
+    }
+}
+
+// The focus order of every other control is unchanged, and the added group's
+// controls follow the last of them.
+void TestLayout::checkGroupLastInFocusOrder()
+{
+    const QStringList before = expectedFocusOrder(places(), QStringLiteral("Panel1"));
+    const QStringList expected = before + expectedFocusOrder(checkGroupPlaces(), QStringLiteral("GroupBox_Check"));
+    QCOMPARE(expected.last(), QStringLiteral("CheckBox_Verify_Send"));
+    const QSet<QString> focusable(expected.cbegin(), expected.cend());
+    QStringList chain;
+    for (QWidget *w = m_window->nextInFocusChain(); w != m_window.get(); w = w->nextInFocusChain()) {
+        if (focusable.contains(w->objectName()) && !chain.contains(w->objectName()))
+            chain << w->objectName();
+    }
+    QCOMPARE(chain, expected);
 }
 
 QTEST_MAIN(TestLayout)
