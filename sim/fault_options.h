@@ -15,6 +15,9 @@ struct FaultOptions
     // one-byte commands, and both the lead byte (0x02, 0x06) and the code
     // (0x81, 0x91) of the framed commands and read requests.
     int ignoredCommand = -1;
+    // Answers this set command (0x24, 0x25, 0x26 or 0x40) and takes its
+    // payload, but keeps nothing of it (-1: none).
+    int forgottenCommand = -1;
     // Answers load-all with only this many bytes of the image (-1: all 464).
     int shortLoadBytes = -1;
     // Holds every answer back this long, in milliseconds.

@@ -65,6 +65,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption ignoreOption(QStringLiteral("ignore"),
                                           QStringLiteral("Never answer the command byte <byte> (e.g. 0x24)."),
                                           QStringLiteral("byte"));
+    const QCommandLineOption forgetOption(QStringLiteral("forget"),
+                                          QStringLiteral("Answer the set command <byte> (e.g. 0x26) and take its "
+                                                         "payload, but keep nothing of it."),
+                                          QStringLiteral("byte"));
     const QCommandLineOption shortLoadOption(QStringLiteral("short-load"),
                                              QStringLiteral("Answer load-all with only <n> bytes."),
                                              QStringLiteral("n"));
@@ -82,7 +86,7 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Give up a payload that stops for <ms> (default 1000)."),
                                            QStringLiteral("ms"));
     parser.addOptions({linkOption, logOption, quietOption, silentOption, stopAfterOption, ignoreOption,
-                       shortLoadOption, delayOption, randomOption, seedOption, vanishOption, timeoutOption});
+                       forgetOption, shortLoadOption, delayOption, randomOption, seedOption, vanishOption, timeoutOption});
     parser.process(app);
 
     korva::FaultOptions options;
@@ -95,7 +99,7 @@ int main(int argc, char *argv[])
         int minimum;
     } numbers[] = {
         {stopAfterOption, options.answerLimit, 0},   {ignoreOption, options.ignoredCommand, 0},
-        {shortLoadOption, options.shortLoadBytes, 0}, {delayOption, options.replyDelayMs, 0},
+        {forgetOption, options.forgottenCommand, 0},  {shortLoadOption, options.shortLoadBytes, 0}, {delayOption, options.replyDelayMs, 0},
         {vanishOption, options.vanishAtCommand, 1},  {timeoutOption, options.payloadTimeoutMs, 1},
     };
     for (const auto &number : numbers) {
@@ -108,6 +112,10 @@ int main(int argc, char *argv[])
     }
     if (options.ignoredCommand > 0xFF) {
         std::fprintf(stderr, "korva410-sim: --ignore needs a byte, 0 to 0xFF\n");
+        return 2;
+    }
+    if (options.forgottenCommand > 0xFF) {
+        std::fprintf(stderr, "korva410-sim: --forget needs a byte, 0 to 0xFF\n");
         return 2;
     }
     if (parser.isSet(seedOption))

@@ -186,6 +186,10 @@ void SimulatedModule::finishPayload()
     m_payloadTimer.stop();
     m_state = State::Idle;
     log(QStringLiteral("<- %1 (%2 payload, %3 bytes)").arg(hexBytes(m_payload), commandName(m_command)).arg(m_payload.size()));
+    if (m_command == m_options.forgottenCommand) {
+        log(QStringLiteral("   forgets the %1 payload").arg(commandName(m_command)));
+        return;
+    }
     switch (m_command) {
     case ChannelSet: {
         const int channel = static_cast<quint8>(m_payload.at(0));

@@ -90,6 +90,7 @@ private slots:
     void silentNeverAnswers();
     void answerLimitStopsAfterN();
     void ignoredCommandGetsNoAnswer();
+    void forgottenSectionIsAnsweredButNotKept();
     void shortLoadAnswersFewerBytes();
     void delayedAnswerComesLater();
     void randomAnswersAreRandomButRepeatable();
@@ -380,6 +381,26 @@ void TestSimulatedModule::ignoredCommandGetsNoAnswer()
     QCOMPARE(macOut.count(), 0);
     macModule.receive(bytes({0x06, 0x81}));
     QCOMPARE(macOut.count(), 1);
+}
+
+// Answered like any set, payload taken, nothing kept; other sections are kept.
+void TestSimulatedModule::forgottenSectionIsAnsweredButNotKept()
+{
+    FaultOptions options;
+    options.forgottenCommand = 0x26;
+    SimulatedModule module(options);
+    const korva::SettingsImage before = module.image();
+    QSignalSpy out(&module, &SimulatedModule::output);
+    module.receive(bytes({0x26}));
+    QCOMPARE(allOutput(out), bytes({SimulatedModule::Ack}));
+    module.receive(pattern(40, 7));
+    QVERIFY(module.isIdle());
+    QVERIFY(module.image() == before);
+
+    module.receive(bytes({0x25}));
+    module.receive(pattern(36, 3));
+    QVERIFY(module.isIdle());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(module.image().data()), 36), pattern(36, 3));
 }
 
 void TestSimulatedModule::shortLoadAnswersFewerBytes()
