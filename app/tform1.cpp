@@ -8,6 +8,7 @@
 #include "packing.h"
 #include "setup_dialog.h"
 #include "settings_file.h"
+#include "startup_selectors.h"
 #include "tcombobox.h"
 #include "tlabel.h"
 #include "ui_form1.h"
@@ -64,15 +65,9 @@ void TForm1::fillControlTable()
     for (int c = 0; c < int(kChannelCount); ++c) {
         for (int f = 0; f < int(kChannelKindCount); ++f)
             ControlTable[std::size_t(controlTableIndex(f, c))] = findChild<QWidget *>(channelControlName(f, c));
-        for (const int f : {1, 2, 5, 6, 13, 14, 16}) {
-            if (auto *selector = qobject_cast<QComboBox *>(ControlTable[std::size_t(controlTableIndex(f, c))]))
-                selector->setCurrentIndex(0);
-        }
     }
-    for (const char *name : {"ComboBox_Used_Temp", "ComboBox_Used_Rpm", "ComboBox_Cnt_Rpm", "ComboBox_EvCnt",
-                             "ComboBox_Com_Baud_S1", "ComboBox_Com_Data_S1", "ComboBox_Com_Stop_S1",
-                             "ComboBox_Com_Parity_S1"})
-        findChild<QComboBox *>(QLatin1String(name))->setCurrentIndex(0);
+    for (const QString &name : startupSelectors())
+        findChild<QComboBox *>(name)->setCurrentIndex(0);
     for (int j = 0; j < 6; ++j)
         ControlTable[std::size_t(kControlTableSendButtons + j)] =
             findChild<QWidget *>(QStringLiteral("Button_Send%1").arg(j + 1));

@@ -71,6 +71,12 @@ void putZeroWord(std::span<quint8> record, std::size_t offset)
     std::memset(record.data() + offset, 0, 4);
 }
 
+void putWord(std::span<quint8> record, std::size_t offset, quint16 value)
+{
+    record[offset] = static_cast<quint8>(value & 0xFF);
+    record[offset + 1] = static_cast<quint8>(value >> 8);
+}
+
 void putMarker(std::span<quint8> record, std::size_t offset) { record[offset] = RecordMarker; }
 
 } // namespace korva::codec

@@ -47,25 +47,32 @@ inline std::span<const quint8, kAuxRecordSize> auxIn(const SettingsImage &image)
 
 // How one field is held in its bytes.
 enum class Encoding : quint8 {
-    Text,      // 10 bytes: up to 9 single-byte characters, then a zero byte
-    Selection, // item index, low 8 bits; no selection is 0xFF
-    Count,     // item index + 1; no selection is 0x00
-    Flag,      // 1 ticked, 0 clear; any non-zero byte reads as ticked
-    Float,     // 4 bytes, single precision
-    UByte,     // an integer's low 8 bits
-    ZeroWord,  // 4 bytes always sent as zero
-    Marker,    // RecordMarker
+    Text,        // 10 bytes: up to 9 single-byte characters, then a zero byte
+    Selection,   // item index, low 8 bits; no selection is 0xFF
+    Count,       // item index + 1; no selection is 0x00
+    Flag,        // 1 ticked, 0 clear; any non-zero byte reads as ticked
+    Float,       // 4 bytes, single precision
+    UByte,       // an integer's low 8 bits
+    HexByte,     // an integer typed in hexadecimal, low 8 bits; shown as two upper-case digits
+    ZeroWord,    // 4 bytes always sent as zero
+    NetworkWord, // 2 bytes always sent as the word kNetworkWordValue
+    Marker,      // RecordMarker
+    Unused,      // bytes no setting holds: a packing leaves them as they were
 };
 
 inline constexpr std::size_t kTextFieldSize = 10;
 inline constexpr std::size_t kTextMaxChars = kTextFieldSize - 1;
+inline constexpr quint16 kNetworkWordValue = 7;
 
+// The bytes an encoding takes; Unused rows give their own length.
 constexpr std::size_t encodedSize(Encoding e)
 {
     switch (e) {
     case Encoding::Text: return kTextFieldSize;
     case Encoding::Float:
     case Encoding::ZeroWord: return 4;
+    case Encoding::NetworkWord: return 2;
+    case Encoding::Unused: return 0;
     default: return 1;
     }
 }
@@ -92,6 +99,7 @@ void putUByte(std::span<quint8> record, std::size_t offset, qint64 value);
 quint8 getUByte(std::span<const quint8> record, std::size_t offset);
 
 void putZeroWord(std::span<quint8> record, std::size_t offset);
+void putWord(std::span<quint8> record, std::size_t offset, quint16 value);
 void putMarker(std::span<quint8> record, std::size_t offset);
 } // namespace codec
 

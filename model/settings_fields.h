@@ -1,5 +1,6 @@
 #pragma once
 
+#include "field_desc.h"
 #include "records.h"
 
 #include <QString>
@@ -8,57 +9,76 @@
 
 namespace korva {
 
-// What kind of control shows an encoding.
-enum class ControlKind : quint8 { TextField, Selector, CheckBox };
+// The settings records, one table each, every byte accounted for. A row is a
+// setting (its control, where and how it is held, its name in the record and
+// in the window, its start-up value), or bytes no control holds: a zero word,
+// the marker, or unused bytes a packing leaves as they were. The generic
+// packing (packing.h) walks the rows in table order, so a table's order is its
+// packing order.
 
-constexpr ControlKind controlKindOf(Encoding e)
-{
-    switch (e) {
-    case Encoding::Selection:
-    case Encoding::Count: return ControlKind::Selector;
-    case Encoding::Flag: return ControlKind::CheckBox;
-    default: return ControlKind::TextField;
-    }
-}
+// Selector items, as the window lists them.
+namespace items {
+inline constexpr const char *kUsed[] = {"Used", "Not Used"};
+inline constexpr const char *kInputType[] = {"Accelerometer", "4~20mA"};
+inline constexpr const char *kUnit[] = {"mm/s RMS", "in/s RMS", "mm/s Peak", "in/s Peak", "g RMS", "g Peak", "gE P-P"};
+inline constexpr const char *kVoltageCheck[] = {"Check", "No Check"};
+inline constexpr const char *kRelay[] = {"NE", "NDE"};
+inline constexpr const char *kOperatingType[] = {"NonLatch", "Latch", "ByPass"};
+inline constexpr const char *kRpmCount[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+inline constexpr const char *kEventCount[] = {"1", "2", "3", "4", "5"};
+inline constexpr const char *kBaud[] = {"b9600", "b4800", "b2400", "b1200"};
+inline constexpr const char *kDataBits[] = {"d8", "d7"};
+inline constexpr const char *kStopBits[] = {"s1", "s0.5", "s2", "s1.5"};
+inline constexpr const char *kParity[] = {"NON", "ODD", "EVEN"};
+} // namespace items
 
-// A field of a record and the control that holds its value.
-struct FieldDesc {
-    const char *control; // control name, or for a channel field its prefix
-    quint16 offset;
-    Encoding encoding;
-    const char *field;   // the record field's name
-};
-
-// The 24 field kinds of a channel column, in kind order f = 0..23. The control
-// of kind f for channel index c (0..3) is prefix + (c + 1), and it sits in the
-// window's control table at 40*f + c.
+// A channel record (96 bytes), in packing order. Its 24 settings carry their
+// field kind f = 0..23: the order of a channel's lines in a settings file and
+// of its column in the window. The control of kind f for channel index c
+// (0..3) is prefix + (c + 1), and it sits in the window's control table at
+// 40*f + c. A channel edit's start-up text may hold "%1" for the channel number.
 inline constexpr std::size_t kChannelKindCount = 24;
-inline constexpr std::array<FieldDesc, kChannelKindCount> kChannelKinds = {{
-    {"Edit_Name_Ch", 0, Encoding::Text, "PointName"},
-    {"ComboBox_Used_Ch", 10, Encoding::Selection, "ChannelUsed"},
-    {"ComboBox_Inp_Type", 11, Encoding::Selection, "InputType"},
-    {"CheckBox_SS_Ch", 15, Encoding::Flag, "SpeedSync"},
-    {"CheckBox_ST_Ch", 16, Encoding::Flag, "TempSync"},
-    {"ComboBox_Unit_Ch", 13, Encoding::Selection, "EngUnit"},
-    {"ComboBox_VChk_Ch", 14, Encoding::Selection, "VoltageCheck"},
-    {"Edit_Damger_Ch", 20, Encoding::Float, "Danger1"},
-    {"Edit_Alert_Ch", 32, Encoding::Float, "Alert1"},
-    {"Edit_Damger1_Ch", 24, Encoding::Float, "Danger2"},
-    {"Edit_Alert1_Ch", 36, Encoding::Float, "Alert2"},
-    {"Edit_Damger2_Ch", 28, Encoding::Float, "Danger3"},
-    {"Edit_Alert2_Ch", 40, Encoding::Float, "Alert3"},
-    {"ComboBox_Relay_Ch", 44, Encoding::Selection, "RelayType"},
-    {"ComboBox_Atype_Ch", 45, Encoding::Selection, "DangerOpType"},
-    {"Edit_Dtyme_Ch", 48, Encoding::Float, "DangerDelay"},
-    {"ComboBox_Ttype_Ch", 46, Encoding::Selection, "AlertOpType"},
-    {"Edit_Ttyme_Ch", 52, Encoding::Float, "AlertDelay"},
-    {"Edit_Max_Ch", 60, Encoding::Float, "FullScale"},
-    {"Edit_Min_Ch", 56, Encoding::Float, "Sensitivity"},
-    {"Edit_Scale_Ch", 68, Encoding::Float, "DisplayMax"},
-    {"Edit_Offset_Ch", 72, Encoding::Float, "DisplayMin"},
-    {"Edit_Curr_Max_Ch", 76, Encoding::Float, "CurrentMax"},
-    {"Edit_Curr_Min_Ch", 80, Encoding::Float, "CurrentMin"},
+inline constexpr std::array<FieldDesc, 31> kChannelRecordRows = {{
+    row::edit("Edit_Name_Ch", 0, Encoding::Text, "PointName", "Point Name", "Test ch%1", 0),
+    row::pick("ComboBox_Used_Ch", 10, Encoding::Selection, "ChannelUsed", "Used/Not Used", items::kUsed, 1),
+    row::pick("ComboBox_Inp_Type", 11, Encoding::Selection, "InputType", "Input Type", items::kInputType, 2),
+    row::tick("CheckBox_SS_Ch", 15, "SpeedSync", "Speed Sync", 3),
+    row::tick("CheckBox_ST_Ch", 16, "TempSync", "Temp Sync", 4),
+    row::pick("ComboBox_Unit_Ch", 13, Encoding::Selection, "EngUnit", "Engineering Unit", items::kUnit, 5),
+    row::pick("ComboBox_VChk_Ch", 14, Encoding::Selection, "VoltageCheck", "Voltage Check", items::kVoltageCheck, 6),
+    row::edit("Edit_Damger_Ch", 20, Encoding::Float, "Danger1", "1Step Alarm Danger (D1)", "8.0", 7),
+    row::edit("Edit_Alert_Ch", 32, Encoding::Float, "Alert1", "2Step Alarm Alert (A1)", "5.0", 8),
+    row::edit("Edit_Damger1_Ch", 24, Encoding::Float, "Danger2", "2Step Alarm Danger (D2)", "8.0", 9),
+    row::edit("Edit_Alert1_Ch", 36, Encoding::Float, "Alert2", "2Step Alarm Alert (A2)", "5.0", 10),
+    row::edit("Edit_Damger2_Ch", 28, Encoding::Float, "Danger3", "3Step Alarm Danger (D3)", "8.0", 11),
+    row::edit("Edit_Alert2_Ch", 40, Encoding::Float, "Alert3", "3Step Alarm Alert (A3)", "5.0", 12),
+    row::pick("ComboBox_Relay_Ch", 44, Encoding::Selection, "RelayType", "Relay Type(NE/NDE)", items::kRelay, 13),
+    row::pick("ComboBox_Atype_Ch", 45, Encoding::Selection, "DangerOpType", "Danger Operating Type",
+              items::kOperatingType, 14),
+    row::edit("Edit_Dtyme_Ch", 48, Encoding::Float, "DangerDelay", "Alarm Delay Time(Sec)", "0.0", 15),
+    row::pick("ComboBox_Ttype_Ch", 46, Encoding::Selection, "AlertOpType", "Alert Operating Type",
+              items::kOperatingType, 16),
+    row::edit("Edit_Ttyme_Ch", 52, Encoding::Float, "AlertDelay", "Alert Delay Time(Sec)", "0.0", 17),
+    // Sensitivity is packed before full scale, though its line comes after.
+    row::edit("Edit_Min_Ch", 56, Encoding::Float, "Sensitivity", "Sensor Sensitivity(v/g)", "0.1", 19),
+    row::edit("Edit_Max_Ch", 60, Encoding::Float, "FullScale", "Full Scale Output", "25.0", 18),
+    row::zeroWord(64),
+    row::edit("Edit_Scale_Ch", 68, Encoding::Float, "DisplayMax", "Display Scale  Max", "15.0", 20),
+    row::edit("Edit_Offset_Ch", 72, Encoding::Float, "DisplayMin", "Display Scale  Min", "0.0", 21),
+    row::edit("Edit_Curr_Max_Ch", 76, Encoding::Float, "CurrentMax", "Scale(4~20mA)Max", "20.0", 22),
+    row::edit("Edit_Curr_Min_Ch", 80, Encoding::Float, "CurrentMin", "Scale(4~20mA)Min", "4.0", 23),
+    row::marker(92),
+    row::unused(12, 1),
+    row::unused(17, 3),
+    row::unused(47, 1),
+    row::unused(84, 8),
+    row::unused(93, 3),
 }};
+static_assert(fillsRecord(kChannelRecordRows, kChannelRecordSize));
+static_assert(hasKinds(kChannelRecordRows, kChannelKindCount));
+
+// The channel settings in kind order: kChannelKinds[f] is the setting of kind f.
+inline constexpr std::array<FieldDesc, kChannelKindCount> kChannelKinds = byKind<kChannelKindCount>(kChannelRecordRows);
 
 // Field kinds used by name elsewhere.
 enum ChannelKindIndex : int {
@@ -71,6 +91,7 @@ enum ChannelKindIndex : int {
     kKindOffset = 21,
     kKindCurrMin = 23,
 };
+static_assert(kChannelKinds[kKindCurrMin].encoding == Encoding::Float);
 
 inline constexpr int kControlTableSize = 966;
 inline constexpr int kControlTableSendButtons = 960;
@@ -79,46 +100,44 @@ constexpr int controlTableIndex(int kind, int channelIndex) { return 40 * kind +
 // "Edit_Name_Ch" with channel index 2 gives "Edit_Name_Ch3".
 QString channelControlName(int kind, int channelIndex);
 
-// Packing order of a channel. The zero word (bytes 64..67) goes between
-// FullScale and DisplayMax; kZeroWordStep stands for it.
-inline constexpr int kZeroWordStep = -1;
-inline constexpr std::size_t kZeroWordOffset = 64;
-inline constexpr std::size_t kChannelMarkerOffset = 92;
-inline constexpr std::array<int, 25> kChannelPackOrder = {
-    0, 1, 2, 3, 4, 5, 6,    // name, used, input type, syncs, unit, voltage check
-    7, 8, 9, 10, 11, 12,    // D1, A1, D2, A2, D3, A3
-    13, 14, 15, 16, 17,     // relay, danger type and delay, alert type and delay
-    19, 18, kZeroWordStep,  // sensitivity, full scale, zero word
-    20, 21, 22, 23,         // display max/min, current max/min
-};
-
-// AUX section, in packing order.
-inline constexpr std::size_t kAuxMarkerOffset = 39;
-inline constexpr std::array<FieldDesc, 13> kAuxFields = {{
-    {"ComboBox_Used_Temp", 37, Encoding::Selection, "TempUsed"},
-    {"CheckBox_Temp_Type", 32, Encoding::Flag, "TempType"},
-    {"Edit_Temp_H", 28, Encoding::Float, "TempAlert"},
-    {"ComboBox_Used_Rpm", 36, Encoding::Selection, "RpmUsed"},
-    {"ComboBox_Cnt_Rpm", 0, Encoding::Count, "RpmCount"},
-    {"CheckBox_Speed_Type", 33, Encoding::Flag, "SpeedType"},
-    {"Edit_Speed_H1", 16, Encoding::Float, "SpeedHigh1"},
-    {"Edit_Speed_L1", 4, Encoding::Float, "SpeedLow1"},
-    {"Edit_Speed_H2", 20, Encoding::Float, "SpeedHigh2"},
-    {"Edit_Speed_L2", 8, Encoding::Float, "SpeedLow2"},
-    {"Edit_Speed_H3", 24, Encoding::Float, "SpeedHigh3"},
-    {"Edit_Speed_L3", 12, Encoding::Float, "SpeedLow3"},
-    {"ComboBox_EvCnt", 38, Encoding::Count, "EventCount"},
+// The AUX record (40 bytes), in packing order.
+inline constexpr std::array<FieldDesc, 16> kAuxRecordRows = {{
+    row::pick("ComboBox_Used_Temp", 37, Encoding::Selection, "TempUsed", "Temperature", items::kUsed),
+    row::tick("CheckBox_Temp_Type", 32, "TempType", "10mV/\u2103"),
+    row::edit("Edit_Temp_H", 28, Encoding::Float, "TempAlert", "Temperature Alert", "100"),
+    row::pick("ComboBox_Used_Rpm", 36, Encoding::Selection, "RpmUsed", "Speed", items::kUsed),
+    row::pick("ComboBox_Cnt_Rpm", 0, Encoding::Count, "RpmCount", "Speed Count", items::kRpmCount),
+    row::tick("CheckBox_Speed_Type", 33, "SpeedType", "4~20mA Input"),
+    row::edit("Edit_Speed_H1", 16, Encoding::Float, "SpeedHigh1", "Speed H1", "10.0"),
+    row::edit("Edit_Speed_L1", 4, Encoding::Float, "SpeedLow1", "Speed L1", "5.0"),
+    row::edit("Edit_Speed_H2", 20, Encoding::Float, "SpeedHigh2", "Speed H2", "10.0"),
+    row::edit("Edit_Speed_L2", 8, Encoding::Float, "SpeedLow2", "Speed L2", "5.0"),
+    row::edit("Edit_Speed_H3", 24, Encoding::Float, "SpeedHigh3", "Speed H3", "10.0"),
+    row::edit("Edit_Speed_L3", 12, Encoding::Float, "SpeedLow3", "Speed L3", "5.0"),
+    row::pick("ComboBox_EvCnt", 38, Encoding::Count, "EventCount", "Ev.Cnt", items::kEventCount),
+    row::marker(39),
+    row::unused(1, 3),
+    row::unused(34, 2),
 }};
+static_assert(fillsRecord(kAuxRecordRows, kAuxRecordSize));
 
-// SYSTEM section. The serial number is packed only while its edit is enabled.
-inline constexpr std::size_t kSystemMarkerOffset = 32;
-inline constexpr FieldDesc kSerialNumberField = {"Edit_Serial_Nu_Ch1", 0, Encoding::Text, "SerialNumber"};
-inline constexpr FieldDesc kSlaveNumberField = {"Edit_Node1", 10, Encoding::UByte, "SlaveNumber"};
-inline constexpr std::array<FieldDesc, 4> kModbusFields = {{
-    {"ComboBox_Com_Baud_S1", 11, Encoding::Selection, "ModbusBaud"},
-    {"ComboBox_Com_Data_S1", 12, Encoding::Selection, "ModbusDataBits"},
-    {"ComboBox_Com_Stop_S1", 13, Encoding::Selection, "ModbusStopBits"},
-    {"ComboBox_Com_Parity_S1", 14, Encoding::Selection, "ModbusParity"},
+// The SYSTEM record (36 bytes), in the order of its settings-file lines. The
+// serial number is packed first, and only while its edit is enabled.
+inline constexpr std::array<FieldDesc, 9> kSystemRecordRows = {{
+    row::edit("Edit_Node1", 10, Encoding::UByte, "SlaveNumber", "Slave No.", "1"),
+    // The Modbus line settings travel with the section too; the module shows
+    // them on a load, so a choice made here must reach it.
+    row::pick("ComboBox_Com_Baud_S1", 11, Encoding::Selection, "ModbusBaud", "Baud", items::kBaud),
+    row::pick("ComboBox_Com_Data_S1", 12, Encoding::Selection, "ModbusDataBits", "Data", items::kDataBits),
+    row::pick("ComboBox_Com_Stop_S1", 13, Encoding::Selection, "ModbusStopBits", "Stop", items::kStopBits),
+    row::pick("ComboBox_Com_Parity_S1", 14, Encoding::Selection, "ModbusParity", "Parity", items::kParity),
+    row::edit("Edit_Serial_Nu_Ch1", 0, Encoding::Text, "SerialNumber", "SN", "20200601"),
+    row::marker(32),
+    row::unused(15, 17),
+    row::unused(33, 3),
 }};
+static_assert(fillsRecord(kSystemRecordRows, kSystemRecordSize));
+inline constexpr std::size_t kSerialNumberRow = 5;
+inline constexpr const FieldDesc &kSerialNumberField = kSystemRecordRows[kSerialNumberRow];
 
 } // namespace korva
