@@ -1,6 +1,7 @@
 #include "record_compare.h"
 
 #include "error.h"
+#include "row_walk.h"
 #include "settings_fields.h"
 
 #include <algorithm>
@@ -44,30 +45,20 @@ QStringList differingControls(Section section, std::span<const quint8> sent, std
         throw Error(QStringLiteral("A section of %1 bytes compared with one of %2 bytes")
                         .arg(sent.size())
                         .arg(held.size()));
-    QStringList controls;
-    auto check = [&](const QString &control, std::size_t offset, Encoding encoding) {
-        if (fieldDiffers(sent, held, offset, encoding))
-            controls.append(control);
+    // The settings in the order of their controls in a settings file.
+    auto settings = [&](std::span<const FieldDesc> rows, const QString &suffix) {
+        QStringList controls;
+        for (const FieldDesc &row : rows) {
+            if (holdsSetting(row) && fieldDiffers(sent, held, row.offset, row.encoding))
+                controls.append(controlName(row, suffix));
+        }
+        return controls;
     };
     switch (section) {
-    case Section::Aux:
-        for (const FieldDesc &field : kAuxFields)
-            check(QLatin1String(field.control), field.offset, field.encoding);
-        break;
-    case Section::System:
-        for (const FieldDesc &field : {kSerialNumberField, kSlaveNumberField})
-            check(QLatin1String(field.control), field.offset, field.encoding);
-        for (const FieldDesc &field : kModbusFields)
-            check(QLatin1String(field.control), field.offset, field.encoding);
-        break;
-    default:
-        for (int kind = 0; kind < int(kChannelKindCount); ++kind) {
-            const FieldDesc &field = kChannelKinds[std::size_t(kind)];
-            check(channelControlName(kind, int(section)), field.offset, field.encoding);
-        }
-        break;
+    case Section::Aux: return settings(kAuxRecordRows, {});
+    case Section::System: return settings(kSystemRecordRows, {});
+    default: return settings(kChannelKinds, QString::number(int(section) + 1));
     }
-    return controls;
 }
 
 } // namespace korva
