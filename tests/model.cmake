@@ -1,3 +1,4 @@
 korva_add_test(conversions LIBS korva_model)
 korva_add_test(packing LIBS korva_model korva_testsupport)
 korva_add_test(record_compare LIBS korva_model korva_testsupport)
+korva_add_test(settings_compare LIBS korva_model)

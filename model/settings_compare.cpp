@@ -1,0 +1,116 @@
+#include "settings_compare.h"
+
+#include "error.h"
+#include "packing.h"
+#include "row_walk.h"
+#include "value_panel.h"
+#include "settings_fields.h"
+#include "settings_file_layout.h"
+
+namespace korva {
+
+namespace {
+
+template<typename Rows>
+bool isRowOf(const FieldDesc *row, const Rows &rows)
+{
+    return row >= rows.data() && row < rows.data() + rows.size();
+}
+
+QString placeOf(const SettingsFileLine &line)
+{
+    if (line.channel > 0)
+        return QStringLiteral("CH%1").arg(line.channel);
+    if (isRowOf(line.row, kAuxRecordRows))
+        return QStringLiteral("AUX");
+    if (isRowOf(line.row, kSystemRecordRows))
+        return QStringLiteral("SYSTEM");
+    if (isRowOf(line.row, kNetworkBlockRows))
+        return QStringLiteral("Net Config");
+    return QStringLiteral("MAC Address");
+}
+
+QString orEmpty(const QString &value) { return value.isEmpty() ? QStringLiteral("(empty)") : value; }
+
+} // namespace
+
+QString shownValue(const ControlPanel &source, const SettingsFileLine &line)
+{
+    if (line.form == ControlKind::CheckBox)
+        return source.isChecked(line.control) ? QStringLiteral("ticked") : QStringLiteral("clear");
+    return source.text(line.control);
+}
+
+QString shownValue(const ControlPanel &source, const QString &control)
+{
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        if (line.control == control)
+            return shownValue(source, line);
+    }
+    throw Error(QStringLiteral("No setting control is named %1").arg(control));
+}
+
+namespace {
+
+// The value as a load would show it after it went to the module: the row
+// packed from the source and shown again, both at the row's own bytes.
+QString asLoaded(const ControlPanel &source, const SettingsFileLine &line, ValuePanel &scratch)
+{
+    const QString shown = shownValue(source, line);
+    FieldDesc row = *line.row;
+    row.offset = 0;
+    const QString suffix = line.channel > 0 ? QString::number(line.channel) : QString();
+    std::array<quint8, kTextFieldSize> bytes{};
+    try {
+        packRow(source, row, bytes, suffix);
+    } catch (const Error &) {
+        return shown;
+    }
+    showRow(scratch, row, bytes, suffix);
+    return shownValue(scratch, line);
+}
+
+} // namespace
+
+QList<SettingDifference> compareSettings(const ControlPanel &first, const ControlPanel &second, CompareRule rule)
+{
+    QList<SettingDifference> differences;
+    ValuePanel scratch;
+    int number = 0;
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        ++number;
+        const QString a = shownValue(first, line);
+        const QString b = shownValue(second, line);
+        const bool same = rule == CompareRule::Text ? a == b
+                                                    : asLoaded(first, line, scratch) == asLoaded(second, line, scratch);
+        if (!same)
+            differences.append({number, line.control, placeOf(line), QString::fromUtf8(line.row->caption), a, b});
+    }
+    return differences;
+}
+
+void showModuleSettings(ControlPanel &panel, const SettingsImage &image, const NetworkBlock &network,
+                        const MacBlock &mac)
+{
+    showImage(panel, image);
+    net_disp(panel, kNetDispNetwork, network, mac);
+    net_disp(panel, kNetDispMac, network, mac);
+}
+
+QString describeDifference(const SettingDifference &difference, const QString &firstName, const QString &secondName)
+{
+    return QStringLiteral("%1 %2: %3 %4, %5 %6")
+        .arg(difference.place, difference.caption, firstName, orEmpty(difference.first), secondName,
+             orEmpty(difference.second));
+}
+
+QString differenceMessage(qsizetype count)
+{
+    if (count == 0)
+        return QStringLiteral(" Same as module ");
+    if (count == 1)
+        return QStringLiteral(" 1 setting differs from the module ");
+    return QStringLiteral(" %1 settings differ from the module ").arg(count);
+}
+
+} // namespace korva
