@@ -1,22 +1,29 @@
-// korva410-sim: a simulated monitor module on a pseudo-terminal.
+// korva410-sim: simulated monitor modules on pseudo-terminals.
 //
-// Prints the terminal's device path on its first line of output; a program
-// that opens that device (or the --link path) talks to the module. Every
+// Prints each terminal's device path on a line of its own, module 1 first; a
+// program that opens that device (or its link) talks to the module. Every
 // exchange is logged in hex on stderr, or to --log FILE. SIGINT and SIGTERM
-// end it cleanly, removing the link.
+// end it cleanly, removing the links. With --count N it serves a rack of N
+// modules, each with its own serial number, slave number, IP and MAC address;
+// --fault K:FAULT gives one of them a fault of its own.
+#include "fault_arguments.h"
 #include "pty_server.h"
+#include "rack_identity.h"
 #include "simulated_module.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,16 +35,16 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
 }
 
-bool parseNumber(const QString &text, int &value, int minimum)
+int fail(const QString &message)
 {
-    bool ok = false;
-    const int parsed = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                                 : text.toInt(&ok, 10);
-    if (!ok || parsed < minimum)
-        return false;
-    value = parsed;
-    return true;
+    std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(message));
+    return 2;
 }
+
+struct RackModule {
+    std::unique_ptr<korva::SimulatedModule> module;
+    std::unique_ptr<korva::PtyServer> server;
+};
 
 } // namespace
 
@@ -48,108 +55,129 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "A simulated KORVA 410 monitor module on a pseudo-terminal. Prints the terminal's device path, "
-        "then answers the module's commands on it until interrupted."));
+        "Simulated KORVA 410 monitor modules on pseudo-terminals. Prints each terminal's device path, one a "
+        "line, then answers the module's commands on them until interrupted."));
     parser.addHelpOption();
     const QCommandLineOption linkOption(QStringLiteral("link"),
-                                        QStringLiteral("Also make <path> a symbolic link to the device."),
+                                        QStringLiteral("Also make <path> a symbolic link to the device (one module)."),
                                         QStringLiteral("path"));
+    const QCommandLineOption countOption(QStringLiteral("count"),
+                                         QStringLiteral("Serve <n> modules at once, each with its own serial number, "
+                                                        "slave number, IP and MAC address (default 1)."),
+                                         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption linkDirOption(QStringLiteral("link-dir"),
+                                           QStringLiteral("Link the devices as <dir>/module1 ... <dir>/moduleN."),
+                                           QStringLiteral("dir"));
+    const QCommandLineOption faultOption(
+        QStringLiteral("fault"),
+        QStringLiteral("Give module <k> alone a fault, e.g. 2:silent or 3:vanish-at=4 (repeatable; the fault "
+                       "options below apply to every module)."),
+        QStringLiteral("k:fault[=value]"));
     const QCommandLineOption logOption(QStringLiteral("log"),
                                        QStringLiteral("Append the exchange log to <file> instead of stderr."),
                                        QStringLiteral("file"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
-    const QCommandLineOption silentOption(QStringLiteral("silent"), QStringLiteral("Never answer."));
-    const QCommandLineOption stopAfterOption(QStringLiteral("stop-after"),
-                                             QStringLiteral("Answer the first <n> commands, then none."),
-                                             QStringLiteral("n"));
-    const QCommandLineOption ignoreOption(QStringLiteral("ignore"),
-                                          QStringLiteral("Never answer the command byte <byte> (e.g. 0x24)."),
-                                          QStringLiteral("byte"));
-    const QCommandLineOption forgetOption(QStringLiteral("forget"),
-                                          QStringLiteral("Answer the set command <byte> (e.g. 0x26) and take its "
-                                                         "payload, but keep nothing of it."),
-                                          QStringLiteral("byte"));
-    const QCommandLineOption shortLoadOption(QStringLiteral("short-load"),
-                                             QStringLiteral("Answer load-all with only <n> bytes."),
-                                             QStringLiteral("n"));
-    const QCommandLineOption delayOption(QStringLiteral("delay"),
-                                         QStringLiteral("Answer <ms> milliseconds late (300 misses the host's window)."),
-                                         QStringLiteral("ms"));
-    const QCommandLineOption randomOption(QStringLiteral("random"), QStringLiteral("Answer with random bytes."));
-    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed of --random."),
-                                        QStringLiteral("n"));
-    const QCommandLineOption vanishOption(QStringLiteral("vanish-at"),
-                                          QStringLiteral("At command <n> (1 is the first), send half the answer, "
-                                                         "close the terminal and exit."),
-                                          QStringLiteral("n"));
-    const QCommandLineOption timeoutOption(QStringLiteral("payload-timeout"),
-                                           QStringLiteral("Give up a payload that stops for <ms> (default 1000)."),
-                                           QStringLiteral("ms"));
-    parser.addOptions({linkOption, logOption, quietOption, silentOption, stopAfterOption, ignoreOption,
-                       forgetOption, shortLoadOption, delayOption, randomOption, seedOption, vanishOption, timeoutOption});
+    parser.addOptions({linkOption, countOption, linkDirOption, faultOption, logOption, quietOption});
+    std::vector<QCommandLineOption> faultOptions;
+    for (const korva::FaultArgument &argument : korva::faultArguments()) {
+        faultOptions.emplace_back(QLatin1String(argument.name), QLatin1String(argument.description),
+                                  argument.valueName ? QLatin1String(argument.valueName) : QString());
+        parser.addOption(faultOptions.back());
+    }
     parser.process(app);
 
-    korva::FaultOptions options;
-    options.silent = parser.isSet(silentOption);
-    options.randomReplies = parser.isSet(randomOption);
-    const struct
-    {
-        const QCommandLineOption &option;
-        int &value;
-        int minimum;
-    } numbers[] = {
-        {stopAfterOption, options.answerLimit, 0},   {ignoreOption, options.ignoredCommand, 0},
-        {forgetOption, options.forgottenCommand, 0},  {shortLoadOption, options.shortLoadBytes, 0}, {delayOption, options.replyDelayMs, 0},
-        {vanishOption, options.vanishAtCommand, 1},  {timeoutOption, options.payloadTimeoutMs, 1},
-    };
-    for (const auto &number : numbers) {
-        if (parser.isSet(number.option) && !parseNumber(parser.value(number.option), number.value, number.minimum)) {
-            std::fprintf(stderr, "korva410-sim: --%s needs a number of at least %d, not '%s'\n",
-                         qPrintable(number.option.names().constFirst()), number.minimum,
-                         qPrintable(parser.value(number.option)));
-            return 2;
-        }
-    }
-    if (options.ignoredCommand > 0xFF) {
-        std::fprintf(stderr, "korva410-sim: --ignore needs a byte, 0 to 0xFF\n");
-        return 2;
-    }
-    if (options.forgottenCommand > 0xFF) {
-        std::fprintf(stderr, "korva410-sim: --forget needs a byte, 0 to 0xFF\n");
-        return 2;
-    }
-    if (parser.isSet(seedOption))
-        options.randomSeed = parser.value(seedOption).toUInt();
+    bool countOk = false;
+    const int count = parser.value(countOption).toInt(&countOk);
+    if (!countOk || count < 1 || count > korva::kMaxRackModules)
+        return fail(QStringLiteral("--count needs a number from 1 to %1, not '%2'")
+                        .arg(korva::kMaxRackModules)
+                        .arg(parser.value(countOption)));
+    if (parser.isSet(linkOption) && count > 1)
+        return fail(QStringLiteral("--link names one device; use --link-dir for a rack"));
 
-    korva::SimulatedModule module(options);
+    korva::FaultOptions common;
+    for (std::size_t i = 0; i < faultOptions.size(); ++i) {
+        const korva::FaultArgument &argument = korva::faultArguments()[i];
+        if (!parser.isSet(faultOptions[i]))
+            continue;
+        QString error;
+        if (!korva::applyFaultArgument(common, QLatin1String(argument.name),
+                                       argument.valueName ? parser.value(faultOptions[i]) : QString(), error))
+            return fail(error);
+    }
+    std::vector<korva::FaultOptions> options(static_cast<std::size_t>(count), common);
+    for (const QString &text : parser.values(faultOption)) {
+        korva::TargetedFault fault;
+        QString error;
+        if (!korva::parseTargetedFault(text, count, fault, error)
+            || !korva::applyFaultArgument(options[static_cast<std::size_t>(fault.module - 1)], fault.name,
+                                          fault.value, error))
+            return fail(error);
+    }
+
     QFile logFile;
     QTextStream logStream;
     if (parser.isSet(logOption)) {
         logFile.setFileName(parser.value(logOption));
-        if (!logFile.open(QIODevice::Append | QIODevice::Text)) {
-            std::fprintf(stderr, "korva410-sim: cannot open the log %s: %s\n", qPrintable(logFile.fileName()),
-                         qPrintable(logFile.errorString()));
-            return 2;
-        }
+        if (!logFile.open(QIODevice::Append | QIODevice::Text))
+            return fail(QStringLiteral("cannot open the log %1: %2").arg(logFile.fileName(), logFile.errorString()));
     } else {
         logFile.open(stderr, QIODevice::WriteOnly | QIODevice::Text);
     }
     logStream.setDevice(&logFile);
-    if (!parser.isSet(quietOption)) {
-        QObject::connect(&module, &korva::SimulatedModule::logged, &module, [&logStream](const QString &line) {
-            logStream << line << '\n';
-            logStream.flush();
-        });
+    const bool quiet = parser.isSet(quietOption);
+    const auto logLine = [&logStream, quiet](const QString &line) {
+        if (quiet)
+            return;
+        logStream << line << '\n';
+        logStream.flush();
+    };
+
+    QString linkDir;
+    if (parser.isSet(linkDirOption)) {
+        linkDir = parser.value(linkDirOption);
+        if (!QDir().mkpath(linkDir))
+            return fail(QStringLiteral("cannot make the folder %1").arg(linkDir));
     }
 
-    korva::PtyServer server(module);
-    if (!server.open()) {
-        std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(server.errorString()));
-        return 1;
-    }
-    if (parser.isSet(linkOption) && !server.makeLink(parser.value(linkOption))) {
-        std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(server.errorString()));
-        return 1;
+    std::vector<RackModule> rack;
+    rack.reserve(static_cast<std::size_t>(count));
+    int serving = 0;
+    for (int n = 1; n <= count; ++n) {
+        RackModule entry;
+        entry.module = std::make_unique<korva::SimulatedModule>(options[static_cast<std::size_t>(n - 1)]);
+        if (count > 1)
+            korva::giveRackIdentity(*entry.module, n);
+        entry.server = std::make_unique<korva::PtyServer>(*entry.module);
+        const QString prefix = count > 1 ? QStringLiteral("module%1: ").arg(n) : QString();
+        QObject::connect(entry.module.get(), &korva::SimulatedModule::logged, &app,
+                         [logLine, prefix](const QString &line) { logLine(prefix + line); });
+        if (!entry.server->open()) {
+            std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(entry.server->errorString()));
+            return 1;
+        }
+        QString link;
+        if (parser.isSet(linkOption))
+            link = parser.value(linkOption);
+        else if (!linkDir.isEmpty())
+            link = QDir(linkDir).filePath(QStringLiteral("module%1").arg(n));
+        if (!link.isEmpty() && !entry.server->makeLink(link)) {
+            std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(entry.server->errorString()));
+            return 1;
+        }
+        // A module that leaves the line closes its own terminal; the others go
+        // on, and the simulator ends with the last one.
+        korva::PtyServer *server = entry.server.get();
+        QObject::connect(entry.module.get(), &korva::SimulatedModule::vanished, &app, [server, &serving, &app] {
+            server->close();
+            if (--serving == 0)
+                app.quit();
+        });
+        ++serving;
+        logLine(QStringLiteral("korva410-sim: %1serving %2%3")
+                    .arg(prefix, entry.server->devicePath(),
+                         link.isEmpty() ? QString() : QStringLiteral(" (linked as %1)").arg(link)));
+        rack.push_back(std::move(entry));
     }
 
     // Signals reach the event loop through a socket pair.
@@ -157,15 +185,16 @@ int main(int argc, char *argv[])
         std::perror("korva410-sim: socketpair");
         return 1;
     }
+    const auto closeAll = [&rack] {
+        for (RackModule &entry : rack)
+            entry.server->close();
+    };
     QSocketNotifier signalNotifier(signalPipe[1], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
         char byte = 0;
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], &byte, 1);
-        if (!parser.isSet(quietOption)) {
-            logStream << "korva410-sim: stopping\n";
-            logStream.flush();
-        }
-        server.close();
+        logLine(QStringLiteral("korva410-sim: stopping"));
+        closeAll();
         app.quit();
     });
     struct sigaction action = {};
@@ -176,22 +205,11 @@ int main(int argc, char *argv[])
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    QObject::connect(&module, &korva::SimulatedModule::vanished, &app, [&] {
-        server.close();
-        app.quit();
-    });
-
-    std::printf("%s\n", qPrintable(server.devicePath()));
+    for (const RackModule &entry : rack)
+        std::printf("%s\n", qPrintable(entry.server->devicePath()));
     std::fflush(stdout);
-    if (!parser.isSet(quietOption)) {
-        logStream << "korva410-sim: serving " << server.devicePath();
-        if (parser.isSet(linkOption))
-            logStream << " (linked as " << parser.value(linkOption) << ")";
-        logStream << '\n';
-        logStream.flush();
-    }
 
     const int status = app.exec();
-    server.close();
+    closeAll();
     return status;
 }

@@ -55,7 +55,9 @@ public:
     const SettingsImage &image() const { return m_image; }
     void setImage(const SettingsImage &image) { m_image = image; }
     const NetworkBlock &networkBlock() const { return m_network; }
+    void setNetworkBlock(const NetworkBlock &block) { m_network = block; }
     const MacBlock &macBlock() const { return m_mac; }
+    void setMacBlock(const MacBlock &block) { m_mac = block; }
     // The last clock payload taken (13 bytes), empty before the first.
     QByteArray clockPayload() const { return m_clock; }
     // The time that payload names, or an invalid QDateTime.
