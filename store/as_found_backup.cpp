@@ -1,0 +1,83 @@
+#include "as_found_backup.h"
+
+#include "error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace korva {
+
+namespace {
+
+constexpr int kMaxNameAttempts = 1000;
+
+QString safeSerial(const QString &serialNumber)
+{
+    QString safe;
+    for (const QChar c : serialNumber.trimmed()) {
+        const bool plain = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('-')
+                           || c == QLatin1Char('.');
+        safe.append(plain ? c : QLatin1Char('_'));
+    }
+    // A name made of dots alone would walk out of the folder.
+    if (safe.isEmpty() || safe.count(QLatin1Char('.')) == safe.size())
+        return QStringLiteral("unknown");
+    return safe;
+}
+
+} // namespace
+
+QString defaultBackupFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("backups"));
+}
+
+QString backupFileName(const QString &serialNumber, const QDateTime &time)
+{
+    return QStringLiteral("%1_%2.dat").arg(safeSerial(serialNumber), time.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString saveAsFoundBackup(const QString &folder, const QString &serialNumber, const QDateTime &time,
+                          const QByteArray &content)
+{
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        throw Error(QStringLiteral("Cannot make the backup folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    }
+    QTemporaryFile file(dir.filePath(QStringLiteral(".backup-XXXXXX.tmp")));
+    if (!file.open()) {
+        throw Error(QStringLiteral("Cannot write a backup in \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(folder), file.errorString()));
+    }
+    if (file.write(content) != content.size() || !file.flush()) {
+        throw Error(QStringLiteral("Cannot write a backup in \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(folder), file.errorString()));
+    }
+    file.close();
+
+    const QString name = backupFileName(serialNumber, time);
+    const QString stem = name.chopped(4);
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        const QString candidate =
+            dir.filePath(attempt == 1 ? name : QStringLiteral("%1_%2.dat").arg(stem).arg(attempt));
+        if (QFile::exists(candidate))
+            continue;
+        // Renaming never replaces an existing file; a file made between the
+        // test above and here makes the rename fail and the next name is tried.
+        if (file.rename(candidate)) {
+            file.setAutoRemove(false);
+            return candidate;
+        }
+        if (!QFile::exists(candidate)) {
+            throw Error(QStringLiteral("Cannot save the backup \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(candidate), file.errorString()));
+        }
+    }
+    throw Error(QStringLiteral("Cannot save a backup of %1 in \"%2\": every name is taken")
+                    .arg(safeSerial(serialNumber), QDir::toNativeSeparators(folder)));
+}
+
+} // namespace korva

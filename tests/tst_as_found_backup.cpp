@@ -1,0 +1,107 @@
+#include "as_found_backup.h"
+#include "error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QDateTime kTime(QDate(2026, 12, 16), QTime(9, 5, 7));
+
+} // namespace
+
+class TestAsFoundBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileNames_data();
+    void fileNames();
+    void writesTheBytesUnderItsName();
+    void neverReplacesABackup();
+    void makesTheFolder();
+    void refusesAnUnwritableFolder();
+};
+
+void TestAsFoundBackup::fileNames_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "21070415" << "21070415_20261216-090507.dat";
+    QTest::newRow("blanks around") << " 2107 " << "2107_20261216-090507.dat";
+    QTest::newRow("slash and colon") << "a/b:c" << "a_b_c_20261216-090507.dat";
+    QTest::newRow("empty") << "" << "unknown_20261216-090507.dat";
+    QTest::newRow("dots alone") << ".." << "unknown_20261216-090507.dat";
+    QTest::newRow("latin-1 letter") << QStringLiteral("N\u00b010") << "N_10_20261216-090507.dat";
+}
+
+void TestAsFoundBackup::fileNames()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, name);
+    QCOMPARE(korva::backupFileName(serial, kTime), name);
+}
+
+void TestAsFoundBackup::writesTheBytesUnderItsName()
+{
+    QTemporaryDir dir;
+    const QByteArray content("Fan DE\r\n0\r\n\x1A\xFF", 12);
+    const QString path = korva::saveAsFoundBackup(dir.path(), QStringLiteral("21070415"), kTime, content);
+    QCOMPARE(path, QDir(dir.path()).filePath(QStringLiteral("21070415_20261216-090507.dat")));
+    QCOMPARE(readFile(path), content);
+    // No temporary file stays behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+}
+
+void TestAsFoundBackup::neverReplacesABackup()
+{
+    QTemporaryDir dir;
+    const QString first = korva::saveAsFoundBackup(dir.path(), QStringLiteral("7"), kTime, "first");
+    const QString second = korva::saveAsFoundBackup(dir.path(), QStringLiteral("7"), kTime, "second");
+    const QString third = korva::saveAsFoundBackup(dir.path(), QStringLiteral("7"), kTime, "third");
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("7_20261216-090507_2.dat"));
+    QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("7_20261216-090507_3.dat"));
+    QCOMPARE(readFile(first), QByteArray("first"));
+    QCOMPARE(readFile(second), QByteArray("second"));
+    QCOMPARE(readFile(third), QByteArray("third"));
+}
+
+void TestAsFoundBackup::makesTheFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("plant/backups"));
+    const QString path = korva::saveAsFoundBackup(folder, QStringLiteral("1"), kTime, "x");
+    QCOMPARE(readFile(path), QByteArray("x"));
+}
+
+void TestAsFoundBackup::refusesAnUnwritableFolder()
+{
+    // A folder that cannot be made: its parent is a plain file.
+    QTemporaryDir dir;
+    const QString blocker = QDir(dir.path()).filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = QDir(blocker).filePath(QStringLiteral("backups"));
+    bool raised = false;
+    try {
+        korva::saveAsFoundBackup(folder, QStringLiteral("1"), kTime, "x");
+    } catch (const korva::Error &error) {
+        raised = true;
+        QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
+    }
+    QVERIFY(raised);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("blocker")});
+}
+
+QTEST_GUILESS_MAIN(TestAsFoundBackup)
+#include "tst_as_found_backup.moc"
