@@ -2,6 +2,7 @@
 # and the line-settings dialog.
 if(TARGET korva_sim)
     korva_add_test(simulated_module LIBS korva_sim)
+    korva_add_test(sim_rack LIBS korva_sim)
 endif()
 
 if(TARGET korva_comport AND TARGET korva410-sim)
