@@ -35,6 +35,9 @@ public:
     // Hands one byte to the line and returns without waiting for it to go out.
     // Consecutive calls go out in call order. Raises korva::Error when refused.
     virtual void TransmitChar(char byte) = 0;
+    // Hands the bytes given by TransmitChar since the last flush to the line
+    // at once. Raises korva::Error when refused.
+    virtual void Flush() {}
 
 signals:
     void RxChar(int count);
@@ -42,6 +45,9 @@ signals:
     // outside of Write/TransmitChar). The port is closed by then; message
     // names the port and the system's reason.
     void LineError(const QString &message);
+    // The port was opened or closed, for whatever reason: Open, Close, a
+    // write that found the device gone, a line error, a change of port.
+    void ConnectedChanged(bool connected);
 };
 
 } // namespace korva

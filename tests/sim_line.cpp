@@ -1,7 +1,7 @@
 #include "sim_line.h"
 
 #include "com_port.h"
-#include "command_protocol.h"
+#include "module_session.h"
 #include "simulated_module.h"
 #include "simulator_process.h"
 
@@ -20,6 +20,7 @@ public:
     {
         connect(&m_inner, &Port::RxChar, this, &Port::RxChar);
         connect(&m_inner, &Port::LineError, this, &Port::LineError);
+        connect(&m_inner, &Port::ConnectedChanged, this, &Port::ConnectedChanged);
     }
 
     QList<PortCall> calls;
@@ -43,6 +44,7 @@ public:
         m_inner.TransmitChar(byte);
         calls.append({PortCall::Transmit, QByteArray(1, byte)});
     }
+    void Flush() override { m_inner.Flush(); }
 
 private:
     korva::Port &m_inner;
@@ -80,7 +82,7 @@ public:
     {
         return QTest::qWaitFor([this] {
             const qint64 since = m_recording.sinceLastWrite();
-            return since < 0 || since >= korva::CommandProtocol::kReplyWindowMs;
+            return since < 0 || since >= korva::ModuleSession::kReplyWindowMs;
         });
     }
 

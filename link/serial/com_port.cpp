@@ -156,6 +156,7 @@ void ComPort::Open()
         m_port.close();
         throw;
     }
+    emit ConnectedChanged(true);
 }
 
 void ComPort::setModemLinesInactive()
@@ -181,6 +182,7 @@ void ComPort::Close()
         return;
     m_port.clear(QSerialPort::AllDirections);
     m_port.close();
+    emit ConnectedChanged(false);
 }
 
 QByteArray ComPort::ReadStr(qint64 count)
@@ -235,6 +237,7 @@ void ComPort::raise(const QString &what)
     m_port.clearError();
     if (gone) {
         m_port.close();
+        emit ConnectedChanged(false);
         throw Error(tr("%1: the device is gone (%2). The port has been closed.").arg(what, reason));
     }
     throw Error(tr("%1: %2.").arg(what, reason));
@@ -311,6 +314,7 @@ void ComPort::onErrorOccurred(QSerialPort::SerialPortError error)
         : m_port.errorString();
     m_port.clearError();
     m_port.close();
+    emit ConnectedChanged(false);
     emit LineError(tr("The serial port %1 is no longer available (%2). The port has been closed.")
                        .arg(m_settings.portName, reason));
 }

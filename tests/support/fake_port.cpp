@@ -30,6 +30,7 @@ void FakePort::Open()
     if (failOpen)
         throw korva::Error(QStringLiteral("FakePort: cannot open the port"));
     m_open = true;
+    emit ConnectedChanged(true);
 }
 
 void FakePort::Close()
@@ -39,6 +40,7 @@ void FakePort::Close()
     m_open = false;
     m_incoming.clear();
     ++m_session;
+    emit ConnectedChanged(false);
 }
 
 QByteArray FakePort::ReadStr(qint64 count)
@@ -53,7 +55,7 @@ void FakePort::Write(const QByteArray &bytes)
     if (!m_open)
         throw korva::Error(QStringLiteral("FakePort: write on a closed port"));
     if (failWrite)
-        throw korva::Error(QStringLiteral("FakePort: write failed"));
+        fail(QStringLiteral("FakePort: write failed"));
     calls.append({PortCall::Write, bytes});
     schedule(bytes);
 }
@@ -63,10 +65,25 @@ void FakePort::TransmitChar(char byte)
     if (!m_open)
         throw korva::Error(QStringLiteral("FakePort: transmit on a closed port"));
     if (transmitLimit == 0)
-        throw korva::Error(QStringLiteral("FakePort: transmit refused"));
+        fail(QStringLiteral("FakePort: transmit refused"));
     if (transmitLimit > 0)
         --transmitLimit;
     calls.append({PortCall::Transmit, QByteArray(1, byte)});
+}
+
+void FakePort::fail(const QString &what)
+{
+    if (failureClosesPort)
+        Close();
+    throw korva::Error(what);
+}
+
+void FakePort::vanish()
+{
+    if (!m_open)
+        return;
+    Close();
+    emit LineError(QStringLiteral("FakePort: the device is gone"));
 }
 
 std::optional<FakePort::Answer> FakePort::takeAnswer(const QByteArray &written)

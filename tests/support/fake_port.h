@@ -38,6 +38,11 @@ public:
     bool failOpen = false;
     bool failWrite = false;
     int transmitLimit = -1;
+    // A failing write or transmit finds the device gone: the port closes
+    // before the error is raised, as the real port does.
+    bool failureClosesPort = false;
+    // The device goes away under the open port: it closes, then LineError.
+    void vanish();
 
     // Bytes arrive now from the module (synchronously; dropped while closed).
     void deliver(const QByteArray &bytes);
@@ -61,6 +66,7 @@ private:
         QByteArray reply;
         int delayMs;
     };
+    [[noreturn]] void fail(const QString &what);
     std::optional<Answer> takeAnswer(const QByteArray &written);
     void schedule(const QByteArray &written);
 
