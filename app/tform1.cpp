@@ -32,14 +32,15 @@ const QColor kLime(0, 255, 0);
 TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
-    , m_port(port ? std::move(port) : std::make_unique<ComPort>())
 {
     ui->setupUi(this);
     applyDesignedLook(this);
     m_panel = std::make_unique<WidgetPanel>(this);
-    m_sequencer = std::make_unique<SendAllSequencer>(*m_port, [this](int position) {
+    m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
+    m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);
+    m_session->setSectionStep([this](int position) {
         // The run clicks the section's button as a user would, with the button
-        // as Sender; errors go back to the sequencer, which ends the run.
+        // as Sender; errors go back to the run, which ends.
         QWidget *button = ControlTable[std::size_t(kControlTableSendButtons + position)];
         if (position < 4)
             Button_Send1Click(button);
@@ -48,16 +49,14 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
         else
             Button_Send6Click(button);
     });
-    m_protocol = std::make_unique<CommandProtocol>(*m_port, m_sequencer->state());
     fillControlTable();
     connectHandlers();
 }
 
 TForm1::~TForm1()
 {
-    // The port closes with its owner; nothing may reach the handlers meanwhile.
-    m_port->disconnect(this);
-    m_port->Close();
+    // The session closes the port; nothing may reach the window meanwhile.
+    m_session->disconnect(this);
 }
 
 void TForm1::fillControlTable()
@@ -110,27 +109,25 @@ void TForm1::connectHandlers()
     auto *label6 = findChild<TLabel *>(QStringLiteral("Label6"));
     connect(label6, &TLabel::Click, this, [this, label6] { guarded([&] { Label6Click(label6); }); });
 
-    connect(&m_protocol->timer1(), &EnableTimer::timeout, this, [this] { guarded([&] { Timer1Timer(this); }); });
-    connect(&m_sequencer->timer2(), &EnableTimer::timeout, this, [this] { guarded([&] { Timer2Timer(this); }); });
-    connect(m_protocol.get(), &CommandProtocol::message, this, [](const QString &text) { ShowMessage(text); });
-    connect(m_sequencer.get(), &SendAllSequencer::message, this, [](const QString &text) { ShowMessage(text); });
-    connect(m_protocol.get(), &CommandProtocol::imageLoaded, this, [this] { load_disp(); });
-    connect(m_protocol.get(), &CommandProtocol::networkLoaded, this, [this] { net_disp(kNetDispNetwork); });
-    connect(m_protocol.get(), &CommandProtocol::macLoaded, this, [this] { net_disp(kNetDispMac); });
-    connect(m_port.get(), &Port::RxChar, this, [this](int count) {
-        guarded([&] { ComPort1RxChar(m_port.get(), count); });
+    // The session runs the reply window, the send-all run and the line's
+    // receive events itself; the window shows what comes of them.
+    ModuleSession *session = m_session.get();
+    connect(session, &ModuleSession::message, this, [](const QString &text) { ShowMessage(text); });
+    connect(session, &ModuleSession::failed, this, [](const QString &text) { ShowException(text); });
+    connect(session, &ModuleSession::imageLoaded, this, [this] { load_disp(); });
+    connect(session, &ModuleSession::networkLoaded, this, [this] { net_disp(kNetDispNetwork); });
+    connect(session, &ModuleSession::macLoaded, this, [this] { net_disp(kNetDispMac); });
+    connect(session, &ModuleSession::connectionChanged, this, [this](bool connected) {
+        if (!connected)
+            showPortClosed();
     });
-    connect(m_port.get(), &Port::LineError, this, [this](const QString &message) { onLineError(message); });
+    connect(session, &ModuleSession::lineLost, this, [](const QString &text) { ShowException(text); });
 }
 
 // Section sends: pack, then issue. The channel comes from the button's Tag.
-void TForm1::Button_Send1Click(QObject *Sender)
-{
-    m_protocol->sendChannel(*m_panel, Sender->property("Tag").toInt());
-}
-
-void TForm1::Button_Send5Click(QObject *) { m_protocol->sendAux(*m_panel); }
-void TForm1::Button_Send6Click(QObject *) { m_protocol->sendSystem(*m_panel); }
+void TForm1::Button_Send1Click(QObject *Sender) { m_link->sendChannel(Sender->property("Tag").toInt()); }
+void TForm1::Button_Send5Click(QObject *) { m_link->sendAux(); }
+void TForm1::Button_Send6Click(QObject *) { m_link->sendSystem(); }
 
 void TForm1::ComboBox_Unit_Ch1Change(QObject *Sender)
 {
@@ -139,39 +136,36 @@ void TForm1::ComboBox_Unit_Ch1Change(QObject *Sender)
 
 void TForm1::Button_ConnectClick(QObject *)
 {
-    if (m_port->Connected())
+    Port &port = m_session->port();
+    if (port.Connected())
         return;
-    m_port->setCustomBaudRate(115200);
-    m_port->Open();
-    if (m_port->Connected())
+    port.setCustomBaudRate(115200);
+    m_session->open();
+    if (port.Connected())
         Button_All_LoadClick(nullptr);
 }
 
-void TForm1::Button_DisConClick(QObject *)
-{
-    if (!m_port->Connected())
-        return;
-    m_protocol->cancelReplyWindow();
-    m_port->Close();
-    setFontColor(ui->Button_Connect, windowTextColor());
-}
+void TForm1::Button_DisConClick(QObject *) { m_session->close(); }
 
 void TForm1::Button_SetConClick(QObject *)
 {
-    if (auto *comPort = qobject_cast<ComPort *>(m_port.get()))
+    if (auto *comPort = qobject_cast<ComPort *>(&m_session->port()))
         ShowSetupDialog(*comPort, this);
 }
 
-void TForm1::ComPort1RxChar(QObject *, int Count) { m_protocol->onRxChar(Count); }
-void TForm1::Timer1Timer(QObject *) { m_protocol->Timer1Timer(); }
-void TForm1::Button_All_LoadClick(QObject *) { m_protocol->loadAll(); }
-void TForm1::Button_All_SendClick(QObject *) { m_sequencer->Button_All_SendClick(); }
-void TForm1::Timer2Timer(QObject *) { m_sequencer->Timer2Timer(); }
-void TForm1::Button1Click(QObject *) { m_protocol->syncClock(); }
-void TForm1::Button_NSetClickClick(QObject *) { m_protocol->setNetwork(*m_panel); }
-void TForm1::Button_NLoadClickClick(QObject *) { m_protocol->loadNetwork(); }
-void TForm1::Button_M_SetClickClick(QObject *) { m_protocol->setMac(*m_panel); }
-void TForm1::Button_M_LoadClick(QObject *) { m_protocol->loadMac(); }
+// The session takes the line's receive events and runs both timers itself;
+// these are what it does on each.
+void TForm1::ComPort1RxChar(QObject *, int Count) { m_session->onRxChar(Count); }
+void TForm1::Timer1Timer(QObject *) { m_session->closeReplyWindow(); }
+void TForm1::Timer2Timer(QObject *) { m_session->sendAllStep(); }
+
+void TForm1::Button_All_LoadClick(QObject *) { m_session->loadAll(); }
+void TForm1::Button_All_SendClick(QObject *) { m_session->startSendAll(); }
+void TForm1::Button1Click(QObject *) { m_session->syncClock(); }
+void TForm1::Button_NSetClickClick(QObject *) { m_link->setNetwork(); }
+void TForm1::Button_NLoadClickClick(QObject *) { m_session->loadNetwork(); }
+void TForm1::Button_M_SetClickClick(QObject *) { m_link->setMac(); }
+void TForm1::Button_M_LoadClick(QObject *) { m_session->loadMac(); }
 
 void TForm1::SpeedButton_SaveClick(QObject *)
 {
@@ -191,21 +185,22 @@ void TForm1::Label6Click(QObject *) { ui->Edit_Serial_Nu_Ch1->setEnabled(true); 
 
 void TForm1::load_disp()
 {
-    showImage(*m_panel, m_protocol->settingsImage());
+    m_link->showImage(m_session->settingsImage());
     setFontColor(ui->Button_Connect, kLime);
 }
 
 void TForm1::net_disp(int selector)
 {
-    korva::net_disp(*m_panel, selector, m_protocol->networkBlock(), m_protocol->macBlock());
+    if (selector == kNetDispNetwork)
+        m_link->showNetwork(m_session->networkBlock());
+    else if (selector == kNetDispMac)
+        m_link->showMac(m_session->macBlock());
 }
 
-// The line went away under an open port: the port is closed by now. Drop the
-// open reply window, show the port as disconnected and say why.
-void TForm1::onLineError(const QString &message)
+// However the port closed (Dis Con, a device gone during a write or a read, a
+// failed change of port), the window shows it closed.
+void TForm1::showPortClosed()
 {
-    m_protocol->cancelReplyWindow();
     setFontColor(ui->Button_Connect, windowTextColor());
     ui->Button_DisCon->setChecked(true);
-    ShowException(message);
 }

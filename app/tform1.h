@@ -1,9 +1,9 @@
 #pragma once
 
-#include "command_protocol.h"
+#include "controls_link.h"
 #include "file_dialogs.h"
+#include "module_session.h"
 #include "port.h"
-#include "send_all_sequencer.h"
 #include "settings_fields.h"
 #include "widget_panel.h"
 
@@ -14,11 +14,11 @@
 
 namespace Ui { class TForm1; }
 
-// The main window. It owns the controls, the control table, the serial port,
-// the command protocol (reply window, records, blocks) and the send-all
-// sequencer; its handlers are thin: each hands its event to the object that
-// does the work. Errors raised inside a handler are shown in the error box by
-// the wiring, and the program goes on.
+// The main window. It owns the controls, the control table and the module
+// session (serial port, reply window, send-all run); its handlers are thin:
+// each hands its event to the object that does the work. Errors raised inside
+// a handler, or by the session while a window closes or a send-all step runs,
+// are shown in the error box, and the program goes on.
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -59,22 +59,21 @@ public:
     // entries 960..965 are Button_Send1..Button_Send6; the rest stay empty.
     std::array<QWidget *, korva::kControlTableSize> ControlTable{};
 
-    korva::Port &ComPort1() { return *m_port; }
-    korva::CommandProtocol &protocol() { return *m_protocol; }
-    korva::SendAllSequencer &sequencer() { return *m_sequencer; }
+    korva::Port &ComPort1() { return m_session->port(); }
+    korva::ModuleSession &session() { return *m_session; }
+    korva::ControlsLink &link() { return *m_link; }
     WidgetPanel &panel() { return *m_panel; }
     Ui::TForm1 &form() { return *ui; }
 
 private:
     void fillControlTable();
     void connectHandlers();
-    void onLineError(const QString &message);
+    void showPortClosed();
 
     std::unique_ptr<Ui::TForm1> ui;
-    std::unique_ptr<korva::Port> m_port;
     std::unique_ptr<WidgetPanel> m_panel;
-    std::unique_ptr<korva::SendAllSequencer> m_sequencer;
-    std::unique_ptr<korva::CommandProtocol> m_protocol;
+    std::unique_ptr<korva::ModuleSession> m_session;
+    std::unique_ptr<korva::ControlsLink> m_link;
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
 };

@@ -2,7 +2,8 @@
 // fake port: how long after its issue a channel set's window closes (nominal
 // 200 ms), and how long the close takes to hand the 97 payload bytes to the
 // port. Prints min / median / max over the runs.
-#include "command_protocol.h"
+#include "controls_link.h"
+#include "module_session.h"
 #include "fake_panel.h"
 #include "fake_port.h"
 
@@ -33,18 +34,18 @@ int main(int argc, char **argv)
     FakePort port;
     port.Open();
     port.answer(QByteArray(1, char(0x24)), QByteArray(1, char(0x06)));
-    korva::SendAllState sendAll;
-    korva::CommandProtocol protocol(port, sendAll);
-    QObject::connect(&port, &korva::Port::RxChar, &protocol, &korva::CommandProtocol::onRxChar);
+    korva::ModuleSession session(port);
+    session.setManualTiming(true);
     FakePanel panel;
+    korva::ControlsLink link(panel, session);
 
     QElapsedTimer clock;
     qint64 closeStart = 0;
     qint64 closeEnd = 0;
     QEventLoop loop;
-    QObject::connect(&protocol.timer1(), &korva::EnableTimer::timeout, [&] {
+    QObject::connect(&session.replyTimer(), &korva::EnableTimer::timeout, [&] {
         closeStart = clock.nsecsElapsed();
-        protocol.Timer1Timer();
+        session.closeReplyWindow();
         closeEnd = clock.nsecsElapsed();
         loop.quit();
     });
@@ -53,7 +54,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         port.calls.clear();
         clock.start();
-        protocol.sendChannel(panel, i % 4);
+        link.sendChannel(i % 4);
         loop.exec();
         if (port.calls.size() != 1 + 97) {
             std::fprintf(stderr, "run %d: %lld calls instead of 98\n", i, static_cast<long long>(port.calls.size()));

@@ -99,15 +99,15 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The window's close runs on Timer1's timeout; the probes around it are
-    // connected before and after the window's own handler.
+    // The session traces the window's close before its payload goes out, and
+    // the payload once it is handed to the port.
     QElapsedTimer clock;
     qint64 issuedAt = 0, closeStart = 0, closeEnd = 0;
-    QObject::connect(&form.protocol().timer1(), &korva::EnableTimer::timeout, [&] { closeStart = clock.nsecsElapsed(); });
-    QObject::disconnect(&form.protocol().timer1(), nullptr, &form, nullptr);
-    QObject::connect(&form.protocol().timer1(), &korva::EnableTimer::timeout, &form, [&] {
-        form.Timer1Timer(&form);
-        closeEnd = clock.nsecsElapsed();
+    QObject::connect(&form.session(), &korva::ModuleSession::traced, [&](const korva::TraceEvent &event) {
+        if (event.kind == korva::TraceEvent::Kind::WindowClosed)
+            closeStart = clock.nsecsElapsed();
+        else if (event.kind == korva::TraceEvent::Kind::Payload)
+            closeEnd = clock.nsecsElapsed();
     });
     clock.start();
     std::vector<double> late, handOver;

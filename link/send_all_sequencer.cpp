@@ -4,15 +4,14 @@
 
 namespace korva {
 
-SendAllSequencer::SendAllSequencer(const Port &port, ClickSection click, QObject *parent)
+SendAllSequencer::SendAllSequencer(const Port &port, QObject *parent)
     : QObject(parent)
     , m_port(port)
-    , m_click(std::move(click))
-    , m_timer2(kStepMs, /*singleShot=*/false, this)
+    , m_timer(kStepMs, /*singleShot=*/false, this)
 {
 }
 
-void SendAllSequencer::Button_All_SendClick()
+void SendAllSequencer::start()
 {
     if (!m_port.Connected()) {
         emit message(msgComPortNotConnect());
@@ -20,33 +19,43 @@ void SendAllSequencer::Button_All_SendClick()
     }
     m_state.SendAllIndex = 0;
     m_state.SendAllAbort = 0;
-    m_timer2.setEnabled(true);
+    m_timer.setEnabled(true);
     m_state.SendAllRunning = 1;
 }
 
-void SendAllSequencer::endRun()
+void SendAllSequencer::windowClosedEmpty() { m_state.SendAllAbort = 1; }
+
+void SendAllSequencer::stop() { endRun(false); }
+
+void SendAllSequencer::endRun(bool completed)
 {
-    m_timer2.setEnabled(false);
+    m_timer.setEnabled(false);
+    if (!isRunning())
+        return;
     m_state.SendAllRunning = 0;
+    emit finished(completed);
 }
 
-void SendAllSequencer::Timer2Timer()
+void SendAllSequencer::step()
 {
     if (!m_port.Connected()) {
-        endRun();
+        m_timer.setEnabled(false);
+        m_state.SendAllRunning = 0;
         emit message(msgComPortNotConnect());
+        emit finished(false);
         return;
     }
     try {
-        m_click(m_state.SendAllIndex);
+        if (m_send)
+            m_send(m_state.SendAllIndex);
     } catch (...) {
-        endRun();
+        endRun(false);
         throw;
     }
-    if (m_state.SendAllIndex >= kLastPosition)
-        endRun();
     if (m_state.SendAllAbort == 1)
-        endRun();
+        endRun(false);
+    else if (m_state.SendAllIndex >= kLastPosition)
+        endRun(true);
     ++m_state.SendAllIndex;
 }
 

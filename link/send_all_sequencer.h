@@ -2,7 +2,6 @@
 
 #include "enable_timer.h"
 #include "port.h"
-#include "send_all_state.h"
 
 #include <QObject>
 
@@ -10,54 +9,66 @@
 
 namespace korva {
 
-// "Send" in the "All" group: writes the six sections one after the other by
-// clicking their send buttons, one every 500 ms (Timer2, periodic): channels 1
-// to 4 (positions 0..3), AUX (4), system (5). Each click runs the section's own
-// handler, which packs the section and issues its command with its own reply
-// window. While the run lasts the sections' " Send OK " is held back; a reply
-// window that closes empty stops the run one section later.
+// "Send" of all sections: writes the six sections one after the other, one
+// every 500 ms (a periodic timer): channels 1 to 4 (positions 0..3), AUX (4),
+// system (5). Each step asks its owner to send the section at SendAllIndex,
+// which packs the section and issues its command with its own reply window.
+// A reply window that closes empty (windowClosedEmpty) ends the run one
+// section later.
 //
-// A click that cannot complete ends the run at once with one message instead
-// of being repeated every 500 ms: a port found closed before the click ends the
-// run and shows " Com Port Not Connect "; a click that raises korva::Error ends
-// the run and lets the error through. So the owner connects timer2().timeout
-// to Timer2Timer through its error display, like its button handlers.
+// A step that cannot complete ends the run at once with one message instead
+// of being repeated every 500 ms: a port found closed before the step ends the
+// run and says " Com Port Not Connect "; a step that raises korva::Error ends
+// the run and lets the error through.
 class SendAllSequencer : public QObject
 {
     Q_OBJECT
 public:
-    // Runs the click handler of the send button at position 0..5, as a user's
-    // click would (the owner's control table, entries 960..965). It must let
-    // korva::Error through.
-    using ClickSection = std::function<void(int position)>;
+    // Sends the section at position 0..5. It must let korva::Error through.
+    using SendSection = std::function<void(int position)>;
 
     static constexpr int kStepMs = 500;
     static constexpr qint32 kLastPosition = 5;
 
-    SendAllSequencer(const Port &port, ClickSection click, QObject *parent = nullptr);
+    // The run's state, under the names the window's handlers use.
+    struct State {
+        qint32 SendAllIndex = 0;   // position 0..5 of the next section to send
+        qint32 SendAllAbort = 0;   // 1 once a reply window closed empty; cleared by a start
+        quint8 SendAllRunning = 0; // 1 while a run lasts
+    };
+
+    explicit SendAllSequencer(const Port &port, QObject *parent = nullptr);
+
+    void setSendSection(SendSection send) { m_send = std::move(send); }
 
     // Start (or restart from channel 1) a run; with the port closed only
-    // " Com Port Not Connect ". A restart keeps Timer2's rhythm.
-    void Button_All_SendClick();
-    // One step: click the section at SendAllIndex, end the run after the last
+    // " Com Port Not Connect ". A restart keeps the timer's rhythm.
+    void start();
+    // One step: send the section at SendAllIndex, end the run after the last
     // section or once a window closed empty, then advance SendAllIndex.
-    void Timer2Timer();
+    void step();
+    // A reply window closed empty.
+    void windowClosedEmpty();
+    // Ends a run at once, without a message (the line is gone).
+    void stop();
 
-    SendAllState &state() { return m_state; }
-    const SendAllState &state() const { return m_state; }
-    EnableTimer &timer2() { return m_timer2; }
-    const EnableTimer &timer2() const { return m_timer2; }
+    bool isRunning() const { return m_state.SendAllRunning != 0; }
+    const State &state() const { return m_state; }
+    EnableTimer &timer() { return m_timer; }
+    const EnableTimer &timer() const { return m_timer; }
 
 signals:
     void message(const QString &text);
+    // The run ended: completed after the last section, or not.
+    void finished(bool completed);
 
 private:
-    void endRun();
+    void endRun(bool completed);
 
     const Port &m_port;
-    ClickSection m_click;
-    SendAllState m_state;
-    EnableTimer m_timer2;
+    SendSection m_send;
+    State m_state;
+    EnableTimer m_timer;
 };
 
 } // namespace korva

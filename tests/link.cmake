@@ -1,6 +1,6 @@
 # The link suites run on the scripted fake port, and, once the real port and
 # the simulated module are built, on the real port against korva410-sim too.
-set(korva_link_suites command_protocol send_all network_config)
+set(korva_link_suites module_session send_all network_config)
 foreach(suite ${korva_link_suites})
     if(TARGET korva_comport AND TARGET korva_sim AND TARGET korva410-sim)
         korva_add_test(${suite} SOURCES sim_line.cpp sim_line.h

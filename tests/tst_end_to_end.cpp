@@ -61,7 +61,7 @@ class TestEndToEnd : public QObject
     // Waits until nothing is in flight: no reply window, no send-all run.
     static bool idle(TForm1 &form)
     {
-        return !form.protocol().timer1().isEnabled() && !form.sequencer().timer2().isEnabled();
+        return !form.session().replyTimer().isEnabled() && !form.session().sendAllTimer().isEnabled();
     }
 
 private slots:
@@ -115,7 +115,7 @@ private slots:
         edit(*form, "Edit_Serial_Nu_Ch1")->setText("K410-0099");
 
         click(*form, "Button_All_Send");
-        QTRY_VERIFY_WITH_TIMEOUT(idle(*form) && form->sequencer().state().SendAllRunning == 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*form) && form->session().sequencer().state().SendAllRunning == 0, kWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kSendOk}, kWaitMs);
 
         // What the module holds now, shown by a second window, is what the first one shows.
@@ -178,19 +178,25 @@ private slots:
         QVERIFY(form->ComPort1().Connected());
     }
 
-    // An answer later than the reply window is no answer; its bytes pile up
-    // and the next command's clear drops them.
+    // An answer later than the reply window is no answer: its bytes are not
+    // kept (they are traced as stray) and the next command starts clean.
     void lateAnswer()
     {
         SimulatorProcess sim({"--delay", "300"});
         auto form = windowOn(sim);
+        qsizetype stray = 0;
+        connect(&form->session(), &korva::ModuleSession::traced, this, [&](const korva::TraceEvent &event) {
+            if (event.kind == korva::TraceEvent::Kind::Stray)
+                stray += event.bytes.size();
+        });
         click(*form, "Button_Connect");
         QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kNotReady}, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(form->protocol().replyBuffer().size(), 464, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(stray, 464, kWaitMs);
+        QCOMPARE(form->session().replyBuffer().size(), 0);
         QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), windowTextColor());
 
         click(*form, "Button1");
-        QCOMPARE(form->protocol().replyBuffer().size(), 0);
+        QCOMPARE(form->session().replyBuffer().size(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(shown, (QList<Shown>{kNotReady, kNotReady}), kWaitMs);
     }
 

@@ -81,8 +81,8 @@ private slots:
         QVERIFY(!child<QLineEdit>(*form, "Edit_Serial_Nu_Ch1")->isEnabled());
         QVERIFY(child<QAbstractButton>(*form, "Button_DisCon")->isChecked());
         QVERIFY(!child<QAbstractButton>(*form, "Button_Connect")->isChecked());
-        QVERIFY(!form->protocol().timer1().isEnabled());
-        QVERIFY(!form->sequencer().timer2().isEnabled());
+        QVERIFY(!form->session().replyTimer().isEnabled());
+        QVERIFY(!form->session().sendAllTimer().isEnabled());
         QVERIFY(shown.isEmpty());
     }
 
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(shown, (QList<Shown>{{MessageKind::Message, " Com Port Not Connect "}}));
         // The packing ran first: the clamp reset the edit.
         QCOMPARE(child<QLineEdit>(*form, "Edit_Curr_Min_Ch2")->text(), QStringLiteral("0"));
-        QCOMPARE(int(form->protocol().channelStaging()[0]), int('T'));
+        QCOMPARE(int(form->link().ChannelStaging[0]), int('T'));
         QVERIFY(port->calls.isEmpty());
     }
 
@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(writesIn(port->calls), (QList<QByteArray>{QByteArray(1, 0x23)}));
         QVERIFY(child<QAbstractButton>(*form, "Button_Connect")->isChecked());
         QVERIFY(!child<QAbstractButton>(*form, "Button_DisCon")->isChecked());
-        QTRY_COMPARE(form->protocol().replyBuffer().size(), 464);
+        QTRY_COMPARE(form->session().replyBuffer().size(), 464);
         QVERIFY(shown.isEmpty());
 
         QTRY_COMPARE(shown, (QList<Shown>{{MessageKind::Message, " Load OK "}}));
@@ -217,7 +217,7 @@ private slots:
         // Connect on an open port writes nothing and does not reload.
         click(*form, "Button_Connect");
         QCOMPARE(writesIn(port->calls).size(), 1);
-        QVERIFY(!form->protocol().timer1().isEnabled());
+        QVERIFY(!form->session().replyTimer().isEnabled());
 
         // Dis Con closes and turns the indicator back; a second one changes nothing.
         click(*form, "Button_DisCon");
@@ -249,11 +249,45 @@ private slots:
         port->Open();
         port->answer(QByteArray(1, 0x24), QByteArray(1, 0x06));
         click(*form, "Button_Send1");
-        QTRY_COMPARE(form->protocol().replyBuffer().size(), 1);
+        QTRY_COMPARE(form->session().replyBuffer().size(), 1);
         click(*form, "Button_DisCon");
-        QVERIFY(!form->protocol().timer1().isEnabled());
+        QVERIFY(!form->session().replyTimer().isEnabled());
         QCOMPARE(transmittedIn(port->calls), QByteArray());
         QVERIFY(shown.isEmpty());
+    }
+
+    void deviceGoneShowsThePortClosed_data()
+    {
+        QTest::addColumn<bool>("duringWrite");
+        QTest::newRow("a write finds it gone") << true;
+        QTest::newRow("the line fails between commands") << false;
+    }
+
+    // However the port closes under the window, "Connect" stops showing a
+    // connection and the error is the one box.
+    void deviceGoneShowsThePortClosed()
+    {
+        QFETCH(bool, duringWrite);
+        FakePort *port = nullptr;
+        auto form = makeForm(&port);
+        port->answer(QByteArray(1, 0x23), QByteArray(464, '\0'));
+        click(*form, "Button_Connect");
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(fontColor(child<QWidget>(*form, "Button_Connect")), QColor(0, 255, 0));
+
+        if (duringWrite) {
+            port->failureClosesPort = true;
+            port->failWrite = true;
+            click(*form, "Button_All_Load");
+        } else {
+            port->vanish();
+        }
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().kind, MessageKind::Error);
+        QVERIFY(!port->Connected());
+        QCOMPARE(fontColor(child<QWidget>(*form, "Button_Connect")), windowTextColor());
+        QVERIFY(child<QAbstractButton>(*form, "Button_DisCon")->isChecked());
+        QVERIFY(!child<QAbstractButton>(*form, "Button_Connect")->isChecked());
     }
 
     void typedUnitLocksTheScaleFields()

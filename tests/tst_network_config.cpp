@@ -1,5 +1,5 @@
 // IP and MAC settings: the blocks filled from the edits, their frames, their
-// display, and the exchanges through the command protocol on a line under
+// display, and the exchanges through the module session on a line under
 // test (reply window closed by hand, answers arriving asynchronously).
 #include "error.h"
 #include "link_suite.h"
@@ -45,7 +45,7 @@ private slots:
     void netDisp();
 };
 
-// The exchanges through the command protocol, on a line under test.
+// The exchanges through the module session, on a line under test.
 class TestNetworkExchanges : public LinkSuite
 {
     Q_OBJECT
@@ -53,7 +53,7 @@ public:
     using LinkSuite::LinkSuite;
 
 private:
-    korva::CommandProtocol &protocol() { return rig->protocol; }
+    korva::ModuleSession &session() { return rig->session; }
 
 private slots:
     void setFrames_data();
@@ -194,12 +194,13 @@ void TestNetworkExchanges::setFrames()
     QFETCH(int, operation);
     QFETCH(bool, running);
     SCRIPT_OR_SKIP(rig->line->answer(frame.left(3), kAck));
-    rig->sequencer.state().SendAllRunning = running ? 1 : 0;
+    if (running)
+        rig->session.startSendAll();
 
     rig->press(LinkRig::Button(button));
     QCOMPARE(rig->calls(), QList<PortCall>{written(frame)});
-    QVERIFY(protocol().timer1().isEnabled());
-    QCOMPARE(protocol().pendingOperation(), operation);
+    QVERIFY(session().replyTimer().isEnabled());
+    QCOMPARE(session().pendingOperation(), operation);
     rig->closeWindow();
 
     QCOMPARE(rig->calls(), QList<PortCall>{written(frame)});
@@ -231,10 +232,10 @@ void TestNetworkExchanges::portClosed()
     rig->press(LinkRig::Button(button));
     QVERIFY(rig->calls().isEmpty());
     QVERIFY(rig->seen.isEmpty());
-    QVERIFY(!protocol().timer1().isEnabled());
-    QCOMPARE(protocol().pendingOperation(), 0);
-    QCOMPARE(bytesOf(protocol().networkBlock()), network);
-    QCOMPARE(bytesOf(protocol().macBlock()), mac);
+    QVERIFY(!session().replyTimer().isEnabled());
+    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(bytesOf(rig->link.Network), network);
+    QCOMPARE(bytesOf(rig->link.Mac), mac);
 }
 
 void TestNetworkExchanges::reads_data()
@@ -275,12 +276,12 @@ void TestNetworkExchanges::reads()
 
     rig->press(LinkRig::Button(button));
     QCOMPARE(rig->calls(), QList<PortCall>{written(request)});
-    QCOMPARE(protocol().pendingOperation(), isNet ? 21 : 23);
+    QCOMPARE(session().pendingOperation(), isNet ? 21 : 23);
     rig->closeWindow();
 
     QCOMPARE(rig->calls(), QList<PortCall>{written(request)});
-    QCOMPARE(bytesOf(protocol().networkBlock()), network);
-    QCOMPARE(bytesOf(protocol().macBlock()), mac);
+    QCOMPARE(bytesOf(rig->link.Network), network);
+    QCOMPARE(bytesOf(rig->link.Mac), mac);
     QCOMPARE(rig->seen, seen);
     const bool shown = !seen.isEmpty();
     QCOMPARE(rig->panel.text("Edit_Src_Ip1"), shown && isNet ? "16" : "192");

@@ -7,6 +7,7 @@
 
 #include "run_on_lines.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -33,8 +34,8 @@ public:
     using LinkSuite::LinkSuite;
 
 private:
-    korva::SendAllState &state() { return rig->sequencer.state(); }
-    bool running() { return rig->sequencer.timer2().isEnabled(); }
+    const korva::SendAllSequencer::State &state() { return rig->session.sequencer().state(); }
+    bool running() { return rig->session.sendAllTimer().isEnabled(); }
     QList<PortCall> calls() { return rig->calls(); }
 
     // A module that answers every section with one byte.
@@ -54,6 +55,8 @@ private slots:
     void portClosedDuringRun();
     void conversionErrorDuringRun();
     void loadDuringRunDropsTheStep();
+    void deviceGoneEndsTheRunAtOnce_data();
+    void deviceGoneEndsTheRunAtOnce();
 };
 
 void TestSendAll::startsIdle()
@@ -62,14 +65,14 @@ void TestSendAll::startsIdle()
     QCOMPARE(state().SendAllAbort, 0);
     QCOMPARE(state().SendAllRunning, 0);
     QVERIFY(!running());
-    QCOMPARE(rig->sequencer.timer2().interval(), 500);
+    QCOMPARE(rig->session.sendAllTimer().interval(), 500);
 }
 
 // Six steps: every section in order, payload after each command, and one
 // " Send OK " for the whole run, after the last section.
 void TestSendAll::fullRun()
 {
-    rig->sequencer.Button_All_SendClick();
+    rig->session.startSendAll();
     QVERIFY(running());
     QCOMPARE(state().SendAllRunning, 1);
     QCOMPARE(state().SendAllIndex, 0);
@@ -114,7 +117,7 @@ void TestSendAll::noReplyForOneSection()
             SCRIPT_OR_SKIP(rig->line->answerOnce(command, one(0x06)));
     SCRIPT_OR_SKIP(rig->line->answerOnce(command, {}));
 
-    rig->sequencer.Button_All_SendClick();
+    rig->session.startSendAll();
     QList<PortCall> expected;
     for (int position = 0; position <= lastClick; ++position) {
         QVERIFY(running());
@@ -132,7 +135,7 @@ void TestSendAll::noReplyForOneSection()
 void TestSendAll::sendWithPortClosed()
 {
     rig->port().Close();
-    rig->sequencer.Button_All_SendClick();
+    rig->session.startSendAll();
     QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
     QVERIFY(!running());
     QCOMPARE(state().SendAllRunning, 0);
@@ -145,18 +148,18 @@ void TestSendAll::secondSendRestarts()
 {
     SCRIPT_OR_SKIP(rig->line->answerOnce(one(0x24), one(0x06)));
     SCRIPT_OR_SKIP(rig->line->answerOnce(one(0x24), {}));
-    rig->sequencer.Button_All_SendClick();
+    rig->session.startSendAll();
     rig->step();
     rig->step();
     QCOMPARE(rig->seen, QStringList{" Not Ready "});
     QCOMPARE(state().SendAllAbort, 1);
     QCOMPARE(state().SendAllIndex, 2);
 
-    QTRY_VERIFY(rig->sequencer.timer2().remainingTime() <= 400);
-    const int remaining = rig->sequencer.timer2().remainingTime();
-    rig->sequencer.Button_All_SendClick();
+    QTRY_VERIFY(rig->session.sendAllTimer().remainingTime() <= 400);
+    const int remaining = rig->session.sendAllTimer().remainingTime();
+    rig->session.startSendAll();
     QVERIFY(running());
-    QVERIFY(rig->sequencer.timer2().remainingTime() <= remaining);
+    QVERIFY(rig->session.sendAllTimer().remainingTime() <= remaining);
     QCOMPARE(state().SendAllIndex, 0);
     QCOMPARE(state().SendAllAbort, 0);
     QCOMPARE(state().SendAllRunning, 1);
@@ -172,13 +175,13 @@ void TestSendAll::secondSendRestarts()
 // message is not repeated at every tick while it is shown.
 void TestSendAll::portClosedDuringRun()
 {
-    rig->sequencer.Button_All_SendClick();
+    rig->session.startSendAll();
     rig->step();
     rig->port().Close();
     const QList<PortCall> before = calls();
 
     bool endedBeforeMessage = false;
-    QObject::connect(&rig->sequencer, &korva::SendAllSequencer::message,
+    QObject::connect(&rig->session, &korva::ModuleSession::message,
                      [&] { endedBeforeMessage = !running() && state().SendAllRunning == 0; });
     rig->step();
 
@@ -193,7 +196,7 @@ void TestSendAll::portClosedDuringRun()
 void TestSendAll::conversionErrorDuringRun()
 {
     rig->panel.type("Edit_Damger_Ch2", "8,0,0");
-    rig->sequencer.Button_All_SendClick();
+    rig->session.startSendAll();
     rig->step();
 
     QString error;
@@ -215,8 +218,8 @@ void TestSendAll::loadDuringRunDropsTheStep()
 {
     const QByteArray image(464, char(0x01));
     SCRIPT_OR_SKIP(rig->line->answer(one(0x23), image));
-    rig->sequencer.Button_All_SendClick();
-    rig->sequencer.Timer2Timer();
+    rig->session.startSendAll();
+    rig->session.sendAllStep();
     QVERIFY(rig->line->settle());
     rig->press(LinkRig::LoadAll);
     rig->closeWindow();
@@ -224,6 +227,58 @@ void TestSendAll::loadDuringRunDropsTheStep()
     QCOMPARE(calls(), (QList<PortCall>{written(one(0x24)), written(one(0x23))}));
     QCOMPARE(rig->seen, (QStringList{"<image>", " Load OK "}));
     QVERIFY(running());
+}
+
+void TestSendAll::deviceGoneEndsTheRunAtOnce_data()
+{
+    QTest::addColumn<int>("failAt");
+    // How the device goes: in channel 3's command write, 40 bytes into
+    // channel 2's payload, or with the line failing between two steps.
+    QTest::newRow("at channel 3's command") << 0;
+    QTest::newRow("40 bytes into channel 2's payload") << 1;
+    QTest::newRow("line error between steps") << 2;
+}
+
+// However the device vanishes during a run, the run ends at once and the
+// line's error is the only thing the user hears of it: no " Com Port Not
+// Connect " from a later step.
+void TestSendAll::deviceGoneEndsTheRunAtOnce()
+{
+    QFETCH(int, failAt);
+    FakePort *fake = fakePortOf(*rig->line);
+    if (!fake)
+        QSKIP("needs a vanishing device from the fake line");
+    QSignalSpy failed(&rig->session, &korva::ModuleSession::failed);
+    rig->session.setManualTiming(false);
+    QObject::connect(&rig->session, &korva::ModuleSession::failed,
+                     [this](const QString &text) { rig->seen.append(QStringLiteral("error: ") + text); });
+    fake->failureClosesPort = true;
+    rig->session.startSendAll();
+    QSignalSpy finished(&rig->session, &korva::ModuleSession::sendAllFinished);
+
+    switch (failAt) {
+    case 0:
+        QTRY_VERIFY_WITH_TIMEOUT(state().SendAllIndex == 2, 5000);
+        fake->failWrite = true;
+        break;
+    case 1:
+        QTRY_VERIFY_WITH_TIMEOUT(state().SendAllIndex == 2, 5000);
+        fake->transmitLimit = 40;
+        break;
+    case 2:
+        QTRY_VERIFY_WITH_TIMEOUT(state().SendAllIndex == 1, 5000);
+        fake->vanish();
+        break;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QVERIFY(!running());
+    QVERIFY(!rig->session.isWindowOpen());
+    QVERIFY(!rig->port().Connected());
+    QCOMPARE(rig->seen.size(), 1);
+    QVERIFY(rig->seen.first().startsWith(QStringLiteral("error: FakePort")));
+    // Nothing more comes of it.
+    QVERIFY(!failed.wait(1200));
+    QCOMPARE(rig->seen.size(), 1);
 }
 
 int main(int argc, char **argv)

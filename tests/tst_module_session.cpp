@@ -2,7 +2,8 @@
 // reply window closed by hand (Timer1Timer) and the module's answers arriving
 // asynchronously.
 #include "clock_payload.h"
-#include "command_protocol.h"
+#include "module_session.h"
+#include "settings_reader.h"
 #include "error.h"
 #include "fake_port.h"
 #include "link_suite.h"
@@ -12,9 +13,9 @@
 
 #include "run_on_lines.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
-using korva::CommandProtocol;
 using Button = LinkRig::Button;
 
 namespace {
@@ -46,7 +47,7 @@ QByteArray moduleImage()
 
 } // namespace
 
-class TestCommandProtocol : public LinkSuite
+class TestModuleSession : public LinkSuite
 {
     Q_OBJECT
 public:
@@ -54,7 +55,7 @@ public:
 
 private:
     LineUnderTest &line() { return *rig->line; }
-    CommandProtocol &protocol() { return rig->protocol; }
+    korva::ModuleSession &session() { return rig->session; }
 
 private slots:
     void startsEmpty();
@@ -70,28 +71,31 @@ private slots:
     void conversionErrorComesBeforePortTest();
     void disConDropsTheOpenWindow();
     void loadAllDuringChannelWindow();
-    void commandDropsEarlierBytes();
+    void strayBytesAreDropped();
+    void sendsARecordWithoutAnyControls();
+    void readerReadsTheModuleWhole_data();
+    void readerReadsTheModuleWhole();
     void writeFailureOpensNoWindow();
     void transmitFailureStopsPayload();
 };
 
-void TestCommandProtocol::startsEmpty()
+void TestModuleSession::startsEmpty()
 {
-    QVERIFY(protocol().replyBuffer().isEmpty());
-    QCOMPARE(protocol().pendingOperation(), 0);
-    QCOMPARE(protocol().pendingChannel(), 0);
-    QVERIFY(!protocol().timer1().isEnabled());
-    QCOMPARE(protocol().timer1().interval(), 200);
-    QCOMPARE(bytesOf(protocol().settingsImage()), QByteArray(464, '\0'));
-    QCOMPARE(bytesOf(protocol().channelStaging()), QByteArray(96, '\0'));
-    QCOMPARE(bytesOf(protocol().systemStaging()), QByteArray(36, '\0'));
-    QCOMPARE(bytesOf(protocol().auxStaging()), QByteArray(40, '\0'));
-    QCOMPARE(bytesOf(protocol().networkBlock()), QByteArray(24, '\0'));
-    QCOMPARE(bytesOf(protocol().macBlock()), QByteArray(9, '\0'));
-    QCOMPARE(bytesOf(protocol().clockPayload()), QByteArray(13, '\0'));
+    QVERIFY(session().replyBuffer().isEmpty());
+    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(session().pendingChannel(), 0);
+    QVERIFY(!session().replyTimer().isEnabled());
+    QCOMPARE(session().replyTimer().interval(), 200);
+    QCOMPARE(bytesOf(session().settingsImage()), QByteArray(464, '\0'));
+    QCOMPARE(bytesOf(rig->link.ChannelStaging), QByteArray(96, '\0'));
+    QCOMPARE(bytesOf(rig->link.SystemStaging), QByteArray(36, '\0'));
+    QCOMPARE(bytesOf(rig->link.AuxStaging), QByteArray(40, '\0'));
+    QCOMPARE(bytesOf(rig->link.Network), QByteArray(24, '\0'));
+    QCOMPARE(bytesOf(rig->link.Mac), QByteArray(9, '\0'));
+    QCOMPARE(bytesOf(session().clockPayload()), QByteArray(13, '\0'));
 }
 
-void TestCommandProtocol::setCommands_data()
+void TestModuleSession::setCommands_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("command");
@@ -128,7 +132,7 @@ void TestCommandProtocol::setCommands_data()
 
 // The click writes only the command byte and opens the window; the payload
 // follows when the window closes, each byte with its own TransmitChar.
-void TestCommandProtocol::setCommands()
+void TestModuleSession::setCommands()
 {
     QFETCH(int, button);
     QFETCH(QByteArray, command);
@@ -140,28 +144,29 @@ void TestCommandProtocol::setCommands()
     QFETCH(QStringList, seen);
 
     SCRIPT_OR_SKIP(line().answer(command, reply));
-    rig->sequencer.state().SendAllRunning = running ? 1 : 0;
+    if (running)
+        rig->session.startSendAll();
     rig->press(Button(button));
 
     QCOMPARE(line().calls(), QList<PortCall>{written(command)});
-    QVERIFY(protocol().timer1().isEnabled());
-    QCOMPARE(protocol().pendingOperation(), operation);
+    QVERIFY(session().replyTimer().isEnabled());
+    QCOMPARE(session().pendingOperation(), operation);
     if (channel)
-        QCOMPARE(protocol().pendingChannel(), channel);
-    QVERIFY(protocol().replyBuffer().isEmpty());
+        QCOMPARE(session().pendingChannel(), channel);
+    QVERIFY(session().replyBuffer().isEmpty());
 
     QVERIFY(line().settle());
-    QCOMPARE(protocol().replyBuffer(), reply);
+    QCOMPARE(session().replyBuffer(), reply);
     QVERIFY(rig->seen.isEmpty());
-    protocol().Timer1Timer();
+    session().closeReplyWindow();
 
-    QVERIFY(!protocol().timer1().isEnabled());
+    QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(line().calls(), QList<PortCall>{written(command)} + transmittedEach(payload));
     QCOMPARE(rig->seen, seen);
-    QCOMPARE(rig->sequencer.state().SendAllAbort, 0);
+    QCOMPARE(rig->session.sequencer().state().SendAllAbort, 0);
 }
 
-void TestCommandProtocol::emptyReplyIsNotReady_data()
+void TestModuleSession::emptyReplyIsNotReady_data()
 {
     QTest::addColumn<int>("button");
     QTest::addColumn<QByteArray>("command");
@@ -180,7 +185,7 @@ void TestCommandProtocol::emptyReplyIsNotReady_data()
 
 // Nothing within the window: " Not Ready ", the abort flag of a send-all run,
 // and nothing sent, copied or shown.
-void TestCommandProtocol::emptyReplyIsNotReady()
+void TestModuleSession::emptyReplyIsNotReady()
 {
     QFETCH(int, button);
     QFETCH(QByteArray, command);
@@ -194,15 +199,15 @@ void TestCommandProtocol::emptyReplyIsNotReady()
     rig->closeWindow();
 
     QCOMPARE(rig->seen, QStringList{" Not Ready "});
-    QCOMPARE(rig->sequencer.state().SendAllAbort, 1);
+    QCOMPARE(rig->session.sequencer().state().SendAllAbort, 1);
     QCOMPARE(line().calls(), issued);
-    QVERIFY(!protocol().timer1().isEnabled());
-    QCOMPARE(bytesOf(protocol().settingsImage()), QByteArray(464, '\0'));
+    QVERIFY(!session().replyTimer().isEnabled());
+    QCOMPARE(bytesOf(session().settingsImage()), QByteArray(464, '\0'));
     for (const char *edit : {"Edit_Src_Ip1", "Edit_Mac6", "Edit_Name_Ch1"})
         QCOMPARE(rig->panel.text(edit), before.text(edit));
 }
 
-void TestCommandProtocol::loadAll_data()
+void TestModuleSession::loadAll_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("chunk");
@@ -223,7 +228,7 @@ void TestCommandProtocol::loadAll_data()
 
 // 464 bytes or more: the image is copied, shown, then " Load OK ". Fewer: the
 // image and the controls stay as they were, and one message says why.
-void TestCommandProtocol::loadAll()
+void TestModuleSession::loadAll()
 {
     QFETCH(QByteArray, reply);
     QFETCH(int, chunk);
@@ -237,23 +242,23 @@ void TestCommandProtocol::loadAll()
 
     rig->press(Button::LoadAll);
     QCOMPARE(line().calls(), QList<PortCall>{written(one(0x23))});
-    QCOMPARE(protocol().pendingOperation(), 3);
+    QCOMPARE(session().pendingOperation(), 3);
     rig->closeWindow();
 
     QCOMPARE(rig->seen, seen);
     QCOMPARE(line().calls().size(), 1);
     if (reply.size() >= 464) {
-        QCOMPARE(bytesOf(protocol().settingsImage()), reply.left(464));
+        QCOMPARE(bytesOf(session().settingsImage()), reply.left(464));
         QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Pump A");
         QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "12.5");
     } else {
-        QCOMPARE(bytesOf(protocol().settingsImage()), QByteArray(464, '\0'));
+        QCOMPARE(bytesOf(session().settingsImage()), QByteArray(464, '\0'));
         QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Test ch1");
         QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "8.0");
     }
 }
 
-void TestCommandProtocol::portClosedAtIssue_data()
+void TestModuleSession::portClosedAtIssue_data()
 {
     QTest::addColumn<int>("button");
     QTest::newRow("Send Set Ch3") << int(Button::Ch3);
@@ -266,7 +271,7 @@ void TestCommandProtocol::portClosedAtIssue_data()
 // " Com Port Not Connect ": nothing written, and the window that is open, its
 // reply and its pending operation stay as they were. A section is packed
 // anyway, the clock payload built anyway.
-void TestCommandProtocol::portClosedAtIssue()
+void TestModuleSession::portClosedAtIssue()
 {
     QFETCH(int, button);
     SCRIPT_OR_SKIP(line().answer(one(0x23), QByteArray("partial")));
@@ -279,22 +284,22 @@ void TestCommandProtocol::portClosedAtIssue()
 
     QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
     QCOMPARE(line().calls(), before);
-    QVERIFY(protocol().timer1().isEnabled());
-    QCOMPARE(protocol().pendingOperation(), 3);
-    QCOMPARE(protocol().replyBuffer(), QByteArray("partial"));
-    QCOMPARE(protocol().pendingChannel(), 0);
+    QVERIFY(session().replyTimer().isEnabled());
+    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(session().replyBuffer(), QByteArray("partial"));
+    QCOMPARE(session().pendingChannel(), 0);
     switch (Button(button)) {
-    case Button::Ch3: QCOMPARE(bytesOf(protocol().channelStaging()), startupChannelRecord(3)); break;
-    case Button::Aux: QCOMPARE(bytesOf(protocol().auxStaging()), startupAuxRecord()); break;
-    case Button::System: QCOMPARE(bytesOf(protocol().systemStaging()), startupSystemRecord()); break;
+    case Button::Ch3: QCOMPARE(bytesOf(rig->link.ChannelStaging), startupChannelRecord(3)); break;
+    case Button::Aux: QCOMPARE(bytesOf(rig->link.AuxStaging), startupAuxRecord()); break;
+    case Button::System: QCOMPARE(bytesOf(rig->link.SystemStaging), startupSystemRecord()); break;
     case Button::Clock:
-        QCOMPARE(bytesOf(protocol().clockPayload()), QByteArray::fromHex("020400030005010400070009aa"));
+        QCOMPARE(bytesOf(session().clockPayload()), QByteArray::fromHex("020400030005010400070009aa"));
         break;
     default: break;
     }
 }
 
-void TestCommandProtocol::conversionErrorComesBeforePortTest_data()
+void TestModuleSession::conversionErrorComesBeforePortTest_data()
 {
     QTest::addColumn<bool>("open");
     QTest::newRow("port closed") << false;
@@ -303,7 +308,7 @@ void TestCommandProtocol::conversionErrorComesBeforePortTest_data()
 
 // A threshold that is not a number: the conversion error leaves the click,
 // nothing is written, no message of the protocol is shown.
-void TestCommandProtocol::conversionErrorComesBeforePortTest()
+void TestModuleSession::conversionErrorComesBeforePortTest()
 {
     QFETCH(bool, open);
     if (!open)
@@ -319,24 +324,24 @@ void TestCommandProtocol::conversionErrorComesBeforePortTest()
     QCOMPARE(error, "'abc' is not a valid floating point value");
     QVERIFY(rig->seen.isEmpty());
     QVERIFY(line().calls().isEmpty());
-    QVERIFY(!protocol().timer1().isEnabled());
-    QCOMPARE(protocol().pendingChannel(), 0);
+    QVERIFY(!session().replyTimer().isEnabled());
+    QCOMPARE(session().pendingChannel(), 0);
 }
 
 // Dis Con 100 ms into a channel set: the window closes without effect, the
 // channel record is never sent, nothing is shown; a later command finishes
 // only itself.
-void TestCommandProtocol::disConDropsTheOpenWindow()
+void TestModuleSession::disConDropsTheOpenWindow()
 {
     SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
     SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
     rig->press(Button::Ch3);
     QVERIFY(line().settle());
 
-    protocol().cancelReplyWindow();
-    QVERIFY(!protocol().timer1().isEnabled());
-    QCOMPARE(protocol().replyBuffer(), one(0x06));
-    QCOMPARE(protocol().pendingOperation(), 0);
+    session().cancelReplyWindow();
+    QVERIFY(!session().replyTimer().isEnabled());
+    QCOMPARE(session().replyBuffer(), one(0x06));
+    QCOMPARE(session().pendingOperation(), 0);
 
     rig->press(Button::LoadAll);
     rig->closeWindow();
@@ -347,62 +352,74 @@ void TestCommandProtocol::disConDropsTheOpenWindow()
 // Load 100 ms after a channel set: the window keeps the channel set's expiry,
 // the load is carried out with the bytes received since its own clear, and the
 // channel record is never sent.
-void TestCommandProtocol::loadAllDuringChannelWindow()
+void TestModuleSession::loadAllDuringChannelWindow()
 {
     const QByteArray image = moduleImage();
     SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
     SCRIPT_OR_SKIP(line().answer(one(0x23), image));
     rig->press(Button::Ch1);
-    QTRY_VERIFY(protocol().timer1().remainingTime() <= 100);
-    QCOMPARE(protocol().replyBuffer(), one(0x06));
-    const int remaining = protocol().timer1().remainingTime();
+    QTRY_VERIFY(session().replyTimer().remainingTime() <= 100);
+    QCOMPARE(session().replyBuffer(), one(0x06));
+    const int remaining = session().replyTimer().remainingTime();
 
     rig->press(Button::LoadAll);
-    QVERIFY(protocol().timer1().isEnabled());
-    QVERIFY(protocol().timer1().remainingTime() <= remaining);
-    QVERIFY(protocol().replyBuffer().isEmpty());
-    QCOMPARE(protocol().pendingOperation(), 3);
+    QVERIFY(session().replyTimer().isEnabled());
+    QVERIFY(session().replyTimer().remainingTime() <= remaining);
+    QVERIFY(session().replyBuffer().isEmpty());
+    QCOMPARE(session().pendingOperation(), 3);
     rig->closeWindow();
 
-    QCOMPARE(bytesOf(protocol().settingsImage()), image);
+    QCOMPARE(bytesOf(session().settingsImage()), image);
     QCOMPARE(line().calls(), (QList<PortCall>{written(one(0x24)), written(one(0x23))}));
     QCOMPARE(rig->seen, (QStringList{"<image>", " Load OK "}));
 }
 
-// Bytes that arrived with no command pending are dropped by the next command.
-void TestCommandProtocol::commandDropsEarlierBytes()
+// Bytes that arrive while no reply window is open can never be a reply: none
+// of them is kept, each is traced as stray, and the next command finishes
+// with its own reply.
+void TestModuleSession::strayBytesAreDropped()
 {
     FakePort *fake = fakePortOf(line());
     if (!fake)
         QSKIP("needs bytes out of turn from the fake line");
-    fake->deliver(QByteArray(3, char(0x99)));
-    QCOMPARE(protocol().replyBuffer(), QByteArray(3, char(0x99)));
+    QList<korva::TraceEvent> trace;
+    QObject::connect(&session(), &korva::ModuleSession::traced,
+                     [&](const korva::TraceEvent &event) { trace.append(event); });
+    for (int i = 0; i < 1000; ++i)
+        fake->deliver(QByteArray(3, char(0x99)));
+    QVERIFY(session().replyBuffer().isEmpty());
+    QCOMPARE(trace.size(), 1000);
+    QCOMPARE(int(trace.last().kind), int(korva::TraceEvent::Kind::Stray));
+    QCOMPARE(trace.last().bytes, QByteArray(3, char(0x99)));
     SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
     rig->press(Button::LoadAll);
-    QVERIFY(protocol().replyBuffer().isEmpty());
+    QVERIFY(session().replyBuffer().isEmpty());
     rig->closeWindow();
-    QCOMPARE(bytesOf(protocol().settingsImage()), moduleImage());
+    QCOMPARE(bytesOf(session().settingsImage()), moduleImage());
 }
 
 // A refused write leaves the handler before the window opens: window, reply
 // and pending operation stay as they were.
-void TestCommandProtocol::writeFailureOpensNoWindow()
+void TestModuleSession::writeFailureOpensNoWindow()
 {
     FakePort *fake = fakePortOf(line());
     if (!fake)
         QSKIP("needs a write failure from the fake line");
-    fake->deliver(one(0x77));
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x77)));
+    rig->press(Button::Ch2);
+    QVERIFY(line().settle());
+    session().cancelReplyWindow();
     fake->failWrite = true;
     QVERIFY_THROWS_EXCEPTION(korva::Error, rig->press(Button::LoadAll));
-    QVERIFY(!protocol().timer1().isEnabled());
-    QCOMPARE(protocol().replyBuffer(), one(0x77));
-    QCOMPARE(protocol().pendingOperation(), 0);
+    QVERIFY(!session().replyTimer().isEnabled());
+    QCOMPARE(session().replyBuffer(), one(0x77));
+    QCOMPARE(session().pendingOperation(), 0);
     QVERIFY(rig->seen.isEmpty());
 }
 
 // A refused TransmitChar ends the close: the rest of the payload is not sent
 // and " Send OK " is not shown.
-void TestCommandProtocol::transmitFailureStopsPayload()
+void TestModuleSession::transmitFailureStopsPayload()
 {
     FakePort *fake = fakePortOf(line());
     if (!fake)
@@ -411,16 +428,75 @@ void TestCommandProtocol::transmitFailureStopsPayload()
     fake->transmitLimit = 10;
     rig->press(Button::Ch3);
     QVERIFY(line().settle());
-    QVERIFY_THROWS_EXCEPTION(korva::Error, protocol().Timer1Timer());
-    QVERIFY(!protocol().timer1().isEnabled());
+    QVERIFY_THROWS_EXCEPTION(korva::Error, session().closeReplyWindow());
+    QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(transmittedIn(line().calls()), (one(3) + startupChannelRecord(3)).left(10));
     QVERIFY(rig->seen.isEmpty());
+}
+
+// The session works on records alone: a channel record made by hand goes out
+// as the channel number and its 96 bytes, and the operation reports its end.
+void TestModuleSession::sendsARecordWithoutAnyControls()
+{
+    korva::ChannelRecord record{};
+    for (std::size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<quint8>(i * 7);
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
+    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
+
+    session().sendChannel(2, record);
+    rig->closeWindow();
+
+    QCOMPARE(line().calls(), QList<PortCall>{written(one(0x24))} + transmittedEach(one(3) + bytesOf(record)));
+    QCOMPARE(rig->seen, QStringList{" Send OK "});
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).value<korva::Operation>(), korva::Operation::ChannelSet);
+    QCOMPARE(finished.first().at(1).value<korva::Outcome>(), korva::Outcome::Done);
+}
+
+void TestModuleSession::readerReadsTheModuleWhole_data()
+{
+    QTest::addColumn<bool>("macAnswers");
+    QTest::newRow("all three answer") << true;
+    QTest::newRow("the MAC read gets no answer") << false;
+}
+
+// Load all, then the network read, then the MAC read, each in its own window:
+// the read ends with all three, or names the first that failed.
+void TestModuleSession::readerReadsTheModuleWhole()
+{
+    QFETCH(bool, macAnswers);
+    QByteArray network(22, '\0');
+    network.replace(0, 4, QByteArray::fromHex("c0a8002a"));
+    const QByteArray mac = QByteArray::fromHex("0011223344aa00");
+    SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
+    SCRIPT_OR_SKIP(line().answer(QByteArray::fromHex("0681"), QByteArray::fromHex("061681") + network));
+    SCRIPT_OR_SKIP(line().answer(QByteArray::fromHex("0691"), macAnswers ? QByteArray::fromHex("060791") + mac : QByteArray()));
+    session().setManualTiming(false);
+    korva::SettingsReader reader(session());
+    QSignalSpy finished(&reader, &korva::SettingsReader::finished);
+    QSignalSpy failed(&reader, &korva::SettingsReader::failed);
+
+    reader.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.isRunning(), 3000);
+
+    QCOMPARE(writesIn(line().calls()), (QList<QByteArray>{one(0x23), QByteArray::fromHex("0681"), QByteArray::fromHex("0691")}));
+    if (macAnswers) {
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(bytesOf(reader.settings().image), moduleImage());
+        QCOMPARE(bytesOf(reader.settings().network).left(22), network);
+        QCOMPARE(bytesOf(reader.settings().mac).left(7), mac);
+    } else {
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).value<korva::Operation>(), korva::Operation::MacLoad);
+        QCOMPARE(failed.first().at(1).value<korva::Outcome>(), korva::Outcome::NotReady);
+    }
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return runOnEveryLine<TestCommandProtocol>(argc, argv);
+    return runOnEveryLine<TestModuleSession>(argc, argv);
 }
 
-#include "tst_command_protocol.moc"
+#include "tst_module_session.moc"

@@ -1,0 +1,68 @@
+#include "controls_link.h"
+
+#include "packing.h"
+
+namespace korva {
+
+ControlsLink::ControlsLink(ControlPanel &panel, ModuleSession &session)
+    : m_panel(panel)
+    , m_session(session)
+{
+}
+
+void ControlsLink::sendChannel(int tag)
+{
+    const int index = ((tag % 4) + 4) % 4;
+    PackChannel(m_panel, index, ChannelStaging);
+    m_session.sendChannel(index, ChannelStaging);
+}
+
+void ControlsLink::sendAux()
+{
+    PackAux(m_panel, AuxStaging);
+    m_session.sendAux(AuxStaging);
+}
+
+void ControlsLink::sendSystem()
+{
+    PackSystem(m_panel, SystemStaging);
+    m_session.sendSystem(SystemStaging);
+}
+
+void ControlsLink::sendSection(int position)
+{
+    if (position < 4)
+        sendChannel(position);
+    else if (position == 4)
+        sendAux();
+    else
+        sendSystem();
+}
+
+void ControlsLink::setNetwork()
+{
+    fillNetworkBlock(m_panel, Network);
+    m_session.setNetwork(Network);
+}
+
+void ControlsLink::setMac()
+{
+    fillMacBlock(m_panel, Mac);
+    m_session.setMac(Mac);
+}
+
+void ControlsLink::showImage(const SettingsImage &image) { korva::showImage(m_panel, image); }
+
+void ControlsLink::showNetwork(const NetworkBlock &block)
+{
+    std::copy_n(block.begin(), kNetworkReadBytes, Network.begin());
+    net_disp(m_panel, kNetDispNetwork, Network, Mac);
+}
+
+void ControlsLink::showMac(const MacBlock &block)
+{
+    std::copy_n(block.begin(), kMacReadBytes, Mac.begin());
+    net_disp(m_panel, kNetDispMac, Network, Mac);
+}
+
+} // namespace korva

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "control_panel.h"
+#include "module_session.h"
+#include "network_config.h"
+#include "records.h"
+
+namespace korva {
+
+// The window's controls joined to a module session: each send packs its
+// section from the controls into its staging record (a packing writes only
+// its own fields; every other byte keeps what it held), then hands the record
+// to the session; each read is shown in the controls. The window and the
+// tests drive the module through this one class.
+class ControlsLink
+{
+public:
+    ControlsLink(ControlPanel &panel, ModuleSession &session);
+
+    // "Send Set Ch1".."Ch4": the channel is tag % 4.
+    void sendChannel(int tag);
+    void sendAux();
+    void sendSystem();
+    // The section at send-all position 0..5: channels 1..4, AUX, system.
+    void sendSection(int position);
+    // The IP and MAC sets fill their block from the edits first.
+    void setNetwork();
+    void setMac();
+
+    // A load's data into the controls.
+    void showImage(const SettingsImage &image);
+    void showNetwork(const NetworkBlock &block);
+    void showMac(const MacBlock &block);
+
+    ChannelRecord ChannelStaging{};
+    SystemRecord SystemStaging{};
+    AuxRecord AuxStaging{};
+    // One block each for read and set: a set fills its own bytes and keeps
+    // the rest of what the last read brought.
+    NetworkBlock Network{};
+    MacBlock Mac{};
+
+private:
+    ControlPanel &m_panel;
+    ModuleSession &m_session;
+};
+
+} // namespace korva
