@@ -4,9 +4,5 @@
 int main(int argc, char **argv)
 {
     KorvaApplication application(argc, argv);
-    return runApplication([] {
-        auto form = std::make_unique<TForm1>();
-        Form1 = form.get();
-        return form;
-    });
+    return runApplication([] { return std::make_unique<TForm1>(); });
 }

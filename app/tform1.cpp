@@ -21,8 +21,6 @@
 
 using namespace korva;
 
-TForm1 *Form1 = nullptr;
-
 namespace {
 
 const QColor kLime(0, 255, 0);

@@ -63,7 +63,6 @@ public:
     korva::ModuleSession &session() { return *m_session; }
     korva::ControlsLink &link() { return *m_link; }
     WidgetPanel &panel() { return *m_panel; }
-    Ui::TForm1 &form() { return *ui; }
 
 private:
     void fillControlTable();
@@ -77,6 +76,3 @@ private:
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
 };
-
-// The one main window of the program.
-extern TForm1 *Form1;

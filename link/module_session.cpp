@@ -41,6 +41,7 @@ ModuleSession::ModuleSession(Port &port, QObject *parent)
     connect(&m_sequencer.timer(), &EnableTimer::timeout, this, &ModuleSession::onSendAllTimer);
     connect(&m_sequencer, &SendAllSequencer::message, this, &ModuleSession::message);
     connect(&m_sequencer, &SendAllSequencer::finished, this, &ModuleSession::sendAllFinished);
+    connect(this, &ModuleSession::windowClosedEmpty, &m_sequencer, &SendAllSequencer::windowClosedEmpty);
     connect(m_port, &Port::RxChar, this, &ModuleSession::onRxChar);
     connect(m_port, &Port::ConnectedChanged, this, &ModuleSession::onConnectedChanged);
     connect(m_port, &Port::LineError, this, &ModuleSession::onLineError);
@@ -195,7 +196,7 @@ void ModuleSession::closeReplyWindow()
     const bool pending = std::exchange(m_operationPending, false);
     trace(TraceEvent::Kind::WindowClosed, m_replyBuffer, operation, outcomeOfClose(operation));
     if (m_replyBuffer.isEmpty()) {
-        m_sequencer.windowClosedEmpty();
+        emit windowClosedEmpty();
         emit message(msgNotReady());
         if (pending)
             emit finished(operation, Outcome::NotReady);

@@ -151,6 +151,8 @@ signals:
     // the line fails or a newer command replaces it.
     void finished(korva::Operation operation, korva::Outcome outcome);
     void sendAllFinished(bool completed);
+    // A reply window closed with nothing in it; said before " Not Ready ".
+    void windowClosedEmpty();
     // An error raised while a window closed or a send-all step ran.
     void failed(const QString &message);
     // The line failed under an open port; the port is closed by now.
