@@ -32,11 +32,14 @@ public:
     virtual QByteArray ReadStr(qint64 count) = 0;
     // Writes all bytes in order and returns once written; raises korva::Error.
     virtual void Write(const QByteArray &bytes) = 0;
-    // Hands one byte to the line and returns without waiting for it to go out.
-    // Consecutive calls go out in call order. Raises korva::Error when refused.
+    // Queues one byte for the line and returns without waiting for it to go
+    // out. Consecutive calls go out in call order. Raises korva::Error when
+    // refused.
     virtual void TransmitChar(char byte) = 0;
-    // Hands the bytes given by TransmitChar since the last flush to the line
-    // at once. Raises korva::Error when refused.
+    // Hands the bytes queued by TransmitChar to the line at once, in one write
+    // where the line allows, without waiting for them to go out. A payload of
+    // TransmitChar calls is followed by one Flush. Bytes left queued go out
+    // from the event loop all the same. Raises korva::Error when refused.
     virtual void Flush() {}
 
 signals:

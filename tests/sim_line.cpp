@@ -12,7 +12,7 @@
 namespace {
 
 // Forwards every operation to the port under it and records the host's Write
-// and TransmitChar calls.
+// and TransmitChar calls (its Flush calls are forwarded, not recorded).
 class RecordingPort : public korva::Port
 {
 public:

@@ -1,6 +1,6 @@
 // The real serial port against korva410-sim on a pseudo-terminal: opening a
-// line without modem-control lines, byte order of Write and TransmitChar,
-// delivery of received bytes, line settings reaching the device, failures to
+// line without modem-control lines, byte order of Write and TransmitChar, a
+// payload of TransmitChar calls leaving in one piece at Flush, delivery of received bytes, line settings reaching the device, failures to
 // open, and a terminal that vanishes while open.
 #include "com_port.h"
 #include "error.h"
@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -66,6 +68,47 @@ bool deviceSettings(const QString &path, termios &settings)
     return ok;
 }
 
+// The module's end of a fresh pseudo-terminal, held by the test itself.
+class TerminalEnd
+{
+public:
+    TerminalEnd()
+    {
+        m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_fd >= 0 && (::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~TerminalEnd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TerminalEnd(const TerminalEnd &) = delete;
+    TerminalEnd &operator=(const TerminalEnd &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The device the host opens.
+    QString devicePath() const { return QString::fromLocal8Bit(::ptsname(m_fd)); }
+    // True when bytes wait at this end, after waiting up to timeoutMs.
+    bool readable(int timeoutMs) const
+    {
+        pollfd fd{m_fd, POLLIN, 0};
+        return ::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN) != 0;
+    }
+    // One read of what waits.
+    QByteArray readOnce() const
+    {
+        char buffer[4096];
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        return n > 0 ? QByteArray(buffer, n) : QByteArray();
+    }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 class TestComPort : public QObject
@@ -85,6 +128,7 @@ private slots:
     void openAndCloseTwiceChangeNothing();
     void loadAllArrivesThroughRxChar();
     void transmitCharKeepsCallOrder();
+    void payloadLeavesInOneWriteAtFlush();
     void settingsReachTheDevice();
     void renameInSettingsReopens();
     void openOfAMissingPortNamesIt();
@@ -246,6 +290,29 @@ void TestComPort::transmitCharKeepsCallOrder()
     QCOMPARE(receiver.bytes.mid(1 + 132, 96), record);
 }
 
+void TestComPort::payloadLeavesInOneWriteAtFlush()
+{
+    TerminalEnd module;
+    if (!module.isOpen())
+        QSKIP("no pseudo-terminal here");
+    ComPort port;
+    port.applySettings(on(port, module.devicePath()));
+    port.Open();
+
+    QByteArray payload(1, '\x03');
+    for (int i = 0; i < 96; ++i)
+        payload.append(static_cast<char>((i * 11 + 5) & 0xFF));
+    for (const char byte : std::as_const(payload))
+        port.TransmitChar(byte);
+    // Queued, not yet on the line.
+    QVERIFY(!module.readable(20));
+    port.Flush();
+    QVERIFY(module.readable(5000));
+    // Handed over in one write, the payload arrives in one piece.
+    QCOMPARE(module.readOnce(), payload);
+    QVERIFY(!module.readable(20));
+}
+
 void TestComPort::settingsReachTheDevice()
 {
     SimulatorProcess sim;
@@ -344,6 +411,7 @@ void TestComPort::closedPortRefusesWrites()
     ComPort port;
     QVERIFY_THROWS_EXCEPTION(korva::Error, port.Write(QByteArray(1, '\x23')));
     QVERIFY_THROWS_EXCEPTION(korva::Error, port.TransmitChar('\x23'));
+    QVERIFY_THROWS_EXCEPTION(korva::Error, port.Flush());
     QVERIFY(port.ReadStr(10).isEmpty());
 }
 

@@ -220,10 +220,20 @@ void ComPort::TransmitChar(char byte)
         throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
     m_inWrite = true;
     const auto done = qScopeGuard([this] { m_inWrite = false; });
-    // Appended behind whatever is still queued, then pushed to the line as far
-    // as it takes it now; the rest follows from the event loop in order.
+    // Queued behind whatever is still waiting; Flush (or the event loop) hands
+    // the queue to the line, so a payload leaves in one piece.
     if (m_port.write(&byte, 1) != 1)
         raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
+}
+
+void ComPort::Flush()
+{
+    if (!m_port.isOpen())
+        throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
+    m_inWrite = true;
+    const auto done = qScopeGuard([this] { m_inWrite = false; });
+    // As much of the queue as the line takes now, in one write; the rest
+    // follows from the event loop in order.
     m_port.flush();
     if (m_port.error() == QSerialPort::WriteError || m_port.error() == QSerialPort::ResourceError)
         raise(tr("Cannot write to serial port %1").arg(m_settings.portName));

@@ -31,6 +31,7 @@ public:
     QByteArray ReadStr(qint64 count) override;
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
+    void Flush() override;
 
     const LineSettings &settings() const { return m_settings; }
     // Takes all settings at once. On an open port they take effect at once; a
@@ -64,7 +65,7 @@ private:
     LineSettings m_settings;
     // The component's own default; the window writes 115200 before every open.
     qint32 m_customBaudRate = 9600;
-    // Inside Write/TransmitChar a failure is raised, not reported as LineError.
+    // Inside Write/TransmitChar/Flush a failure is raised, not reported as LineError.
     bool m_inWrite = false;
 };
 

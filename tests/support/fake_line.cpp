@@ -11,7 +11,7 @@ public:
     FakePort fake;
 
     korva::Port &port() override { return fake; }
-    QList<PortCall> calls() const override { return fake.calls; }
+    QList<PortCall> calls() const override { return withoutFlushes(fake.calls); }
     bool answer(const QByteArray &prefix, const QByteArray &reply, int delayMs) override
     {
         fake.answer(prefix, reply, delayMs);

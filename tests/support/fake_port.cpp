@@ -86,6 +86,15 @@ void FakePort::vanish()
     emit LineError(QStringLiteral("FakePort: the device is gone"));
 }
 
+void FakePort::Flush()
+{
+    if (!m_open)
+        throw korva::Error(QStringLiteral("FakePort: flush on a closed port"));
+    if (failFlush)
+        fail(QStringLiteral("FakePort: flush refused"));
+    calls.append(flushed());
+}
+
 std::optional<FakePort::Answer> FakePort::takeAnswer(const QByteArray &written)
 {
     for (qsizetype i = 0; i < m_once.size(); ++i)

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-// A scriptable stand-in for the serial port. It records every Write and every
-// TransmitChar in call order, and it answers writes like a module would:
+// A scriptable stand-in for the serial port. It records every Write,
+// TransmitChar and Flush in call order, and it answers writes like a module would:
 // asynchronously, from the event loop, some time after the write.
 //
 // Script: a write whose bytes start with a given prefix is answered with the
@@ -34,11 +34,12 @@ public:
     int chunkSize = 0;
 
     // Failures on demand: Open raises; Write raises; TransmitChar raises once
-    // this many calls have succeeded (-1: never).
+    // this many calls have succeeded (-1: never); Flush raises.
     bool failOpen = false;
     bool failWrite = false;
     int transmitLimit = -1;
-    // A failing write or transmit finds the device gone: the port closes
+    bool failFlush = false;
+    // A failing write, transmit or flush finds the device gone: the port closes
     // before the error is raised, as the real port does.
     bool failureClosesPort = false;
     // The device goes away under the open port: it closes, then LineError.
@@ -59,6 +60,7 @@ public:
     QByteArray ReadStr(qint64 count) override;
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
+    void Flush() override;
 
 private:
     struct Answer {

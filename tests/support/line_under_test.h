@@ -19,7 +19,8 @@ public:
     virtual ~LineUnderTest() = default;
 
     virtual korva::Port &port() = 0;
-    // The host's Write and TransmitChar calls so far, in call order.
+    // The host's Write and TransmitChar calls so far, in call order (its
+    // Flush calls are left out).
     virtual QList<PortCall> calls() const = 0;
 
     // Scripts the module: a write starting with prefix is answered with reply
