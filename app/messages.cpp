@@ -1,7 +1,9 @@
 #include "messages.h"
 
 #include <QApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -11,10 +13,53 @@ MessageSeam &seam()
     return instance;
 }
 
-void showBox(QMessageBox::Icon icon, const QString &text)
+// The boxes of one kind, built once and shown again: building a box anew for
+// every message costs thousands of allocations (its icon is decoded again),
+// and the heap grows with them. A box is busy while it is open; a message
+// that comes while every box of its kind is open (the event loop runs under an
+// open box) gets one more box, kept for later.
+class BoxPool
 {
-    QMessageBox box(icon, kApplicationTitle, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
+public:
+    explicit BoxPool(QMessageBox::Icon icon) : m_icon(icon) {}
+
+    void show(const QString &text)
+    {
+        QWidget *owner = QApplication::activeWindow();
+        QMessageBox *box = takeFree(owner);
+        box->setText(text);
+        m_busy.append(box);
+        box->exec();
+        m_busy.removeOne(box);
+    }
+
+private:
+    QMessageBox *takeFree(QWidget *owner)
+    {
+        m_boxes.removeAll(nullptr); // boxes gone with the window that owned them
+        for (const QPointer<QMessageBox> &box : std::as_const(m_boxes)) {
+            if (m_busy.contains(box.data()) || box.data() == owner)
+                continue;
+            // Centred on, and kept above, the window that is active now.
+            if (box->parentWidget() != owner)
+                box->setParent(owner, box->windowFlags());
+            return box.data();
+        }
+        auto *box = new QMessageBox(m_icon, kApplicationTitle, QString(), QMessageBox::Ok, owner);
+        m_boxes.append(box);
+        return box;
+    }
+
+    const QMessageBox::Icon m_icon;
+    QList<QPointer<QMessageBox>> m_boxes;
+    QList<QMessageBox *> m_busy;
+};
+
+void showBox(MessageKind kind, const QString &text)
+{
+    static BoxPool messages(QMessageBox::NoIcon);
+    static BoxPool errors(QMessageBox::Critical);
+    (kind == MessageKind::Error ? errors : messages).show(text);
 }
 
 } // namespace
@@ -33,7 +78,7 @@ void ShowMessage(const QString &text)
     if (seam())
         seam()(MessageKind::Message, text);
     else
-        showBox(QMessageBox::NoIcon, text);
+        showBox(MessageKind::Message, text);
 }
 
 void ShowException(const QString &message)
@@ -42,5 +87,5 @@ void ShowException(const QString &message)
     if (seam())
         seam()(MessageKind::Error, text);
     else
-        showBox(QMessageBox::Critical, text);
+        showBox(MessageKind::Error, text);
 }

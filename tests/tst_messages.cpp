@@ -1,0 +1,173 @@
+// The real message boxes: caption, icon, text, one OK button and modality for
+// both kinds; boxes are built once and shown again; a message that comes
+// while a box of its kind is open gets a box of its own; a box survives the
+// end of the window it was shown over.
+#include "messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+struct Seen {
+    QMessageBox *box = nullptr;
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    qsizetype buttons = 0;
+    bool okButton = false;
+    bool modal = false;
+};
+
+// Waits (from the event loop the open box runs) for the next box with a text
+// not yet seen, records it, runs during() and clicks its OK button.
+void answerNextBox(QList<Seen> &seen, std::function<void()> during = {})
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, during] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        for (const Seen &s : std::as_const(seen))
+            if (s.box == box && s.text == box->text())
+                return; // still the box answered before
+        poll->stop();
+        poll->deleteLater();
+        Seen s;
+        s.box = box;
+        s.caption = box->windowTitle();
+        s.text = box->text();
+        s.icon = box->icon();
+        s.buttons = box->buttons().size();
+        s.okButton = box->button(QMessageBox::Ok) != nullptr;
+        s.modal = box->isModal();
+        seen.append(s);
+        if (during)
+            during();
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll->start(5);
+}
+
+} // namespace
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void boxShowsItsMessage_data();
+    void boxShowsItsMessage();
+    void boxesOfAKindAreBuiltOnce();
+    void messageUnderAnOpenBoxGetsItsOwnBox();
+    void boxOutlivesTheWindowItWasShownOver();
+};
+
+void TestMessages::init()
+{
+    setMessageSeam({});
+}
+
+void TestMessages::boxShowsItsMessage_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("message") << false << " Send OK " << " Send OK " << int(QMessageBox::NoIcon);
+    QTest::newRow("message without stop") << false << "No stop" << "No stop" << int(QMessageBox::NoIcon);
+    QTest::newRow("error gets a stop") << true << "Cannot open" << "Cannot open." << int(QMessageBox::Critical);
+    QTest::newRow("error with stop") << true << "Closed." << "Closed." << int(QMessageBox::Critical);
+}
+
+void TestMessages::boxShowsItsMessage()
+{
+    QFETCH(bool, error);
+    QFETCH(QString, given);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    QList<Seen> seen;
+    answerNextBox(seen);
+    error ? ShowException(given) : ShowMessage(given);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].caption, QStringLiteral("KORVA 410"));
+    QCOMPARE(seen[0].text, text);
+    QCOMPARE(int(seen[0].icon), icon);
+    QCOMPARE(seen[0].buttons, 1);
+    QVERIFY(seen[0].okButton);
+    QVERIFY(seen[0].modal);
+    QVERIFY(!seen[0].box->isVisible());
+}
+
+void TestMessages::boxesOfAKindAreBuiltOnce()
+{
+    QList<Seen> seen;
+    for (const QString &text : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+        answerNextBox(seen);
+        ShowMessage(text);
+    }
+    answerNextBox(seen);
+    ShowException(QStringLiteral("four"));
+    answerNextBox(seen);
+    ShowException(QStringLiteral("five"));
+    QCOMPARE(seen.size(), 5);
+    QCOMPARE(seen[1].box, seen[0].box);
+    QCOMPARE(seen[2].box, seen[0].box);
+    QCOMPARE(seen[4].box, seen[3].box);
+    QVERIFY(seen[3].box != seen[0].box);
+    QCOMPARE(seen[2].text, QStringLiteral("three"));
+    QCOMPARE(seen[4].text, QStringLiteral("five."));
+    QCOMPARE(int(seen[4].icon), int(QMessageBox::Critical));
+}
+
+void TestMessages::messageUnderAnOpenBoxGetsItsOwnBox()
+{
+    QList<Seen> seen;
+    answerNextBox(seen, [&] {
+        // A timer's message while the first box is still open.
+        QTimer::singleShot(0, [&] {
+            answerNextBox(seen);
+            ShowMessage(QStringLiteral(" Not Ready "));
+        });
+        QTRY_COMPARE(seen.size(), 2);
+    });
+    ShowMessage(QStringLiteral(" Send OK "));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].text, QStringLiteral(" Send OK "));
+    QCOMPARE(seen[1].text, QStringLiteral(" Not Ready "));
+    QVERIFY(seen[1].box != seen[0].box);
+    QVERIFY(seen[1].modal);
+    // Both are free again: the next message takes one of them.
+    answerNextBox(seen);
+    ShowMessage(QStringLiteral(" Load OK "));
+    QCOMPARE(seen.size(), 3);
+    QVERIFY(seen[2].box == seen[0].box || seen[2].box == seen[1].box);
+}
+
+void TestMessages::boxOutlivesTheWindowItWasShownOver()
+{
+    auto *window = new QWidget;
+    window->resize(200, 100);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QList<Seen> seen;
+    answerNextBox(seen);
+    ShowException(QStringLiteral("over the window"));
+    QCOMPARE(seen.size(), 1);
+    delete window;
+    answerNextBox(seen);
+    ShowException(QStringLiteral("after the window"));
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[1].text, QStringLiteral("after the window."));
+}
+
+QTEST_MAIN(TestMessages)
+#include "tst_messages.moc"
