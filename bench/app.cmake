@@ -1,9 +1,18 @@
-add_executable(bench_startup bench_startup.cpp)
+# Start-up beside a bare Qt window of the same size.
+add_executable(bench_bare_window bare_window.cpp first_paint_probe.h)
+target_link_libraries(bench_bare_window PRIVATE Qt6::Widgets korva_warnings)
+add_executable(bench_startup bench_startup.cpp first_paint_probe.h)
 target_link_libraries(bench_startup PRIVATE korva_app korva_warnings)
+add_dependencies(bench_startup bench_bare_window)
 
-if(TARGET korva410-sim)
+if(TARGET korva_sim)
+    # The module's end of a pseudo-terminal, timestamping what arrives.
+    add_library(bench_module_end STATIC module_end.cpp module_end.h)
+    target_link_libraries(bench_module_end PUBLIC korva_sim Qt6::Core PRIVATE korva_warnings)
     add_executable(bench_window_session window_session.cpp)
-    target_link_libraries(bench_window_session PRIVATE korva_app korva_warnings)
-    target_compile_definitions(bench_window_session PRIVATE "KORVA410_SIM_BUILT=\"$<TARGET_FILE:korva410-sim>\"")
-    add_dependencies(bench_window_session korva410-sim)
+    target_link_libraries(bench_window_session PRIVATE korva_app bench_module_end korva_warnings)
+endif()
+if(TARGET bench_module_end)
+    add_executable(bench_session_memory session_memory.cpp)
+    target_link_libraries(bench_session_memory PRIVATE korva_app bench_module_end korva_warnings)
 endif()

@@ -1,76 +1,68 @@
-// Start-up of the tool: time from process start to the main window shown, and
-// resident memory once it is shown.
+// Start-up of the tool beside a bare Qt 6 window of the same size
+// (bench_bare_window), spawned in turn: time from spawn to the window mapped
+// and to its first paint done, and resident memory then. Prints medians,
+// worst cases and the tool's ratio to the bare window.
 //
-//   bench_startup [runs]      spawns itself runs times (default 20) and reports
-//                             median and worst of both figures
+//   bench_startup [runs]      runs of each (default 20)
 //
-// Run it under the display to measure (a real X server such as Xvfb, or the
-// offscreen platform).
+// Run it under a display: xvfb-run -a build/bench/bench_startup
+#include "first_paint_probe.h"
 #include "startup.h"
 #include "tform1.h"
 
-#include <QElapsedTimer>
-#include <QFile>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
-#include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-qint64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Reports once the window has begun to paint.
-class ShownProbe : public QObject
-{
-public:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && !m_done) {
-            m_done = true;
-            QTimer::singleShot(0, [] {
-                std::printf("shown %lld %lld\n", static_cast<long long>(nowNs()), static_cast<long long>(residentKiB()));
-                std::fflush(stdout);
-                QApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_done = false;
-};
-
 int child(int argc, char **argv)
 {
     KorvaApplication application(argc, argv);
-    ShownProbe probe;
-    application.installEventFilter(&probe); // the first paint of any of the window's widgets
+    FirstPaintProbe probe;
+    application.installEventFilter(&probe);
     return runApplication([] { return std::make_unique<TForm1>(); });
+}
+
+struct Figures {
+    std::vector<double> mappedMs, paintedMs, residentMiB;
+};
+
+bool spawn(const QString &program, const QStringList &arguments, Figures &figures)
+{
+    QProcess process;
+    const long long started = FirstPaintProbe::nowNs();
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) {
+        std::fprintf(stderr, "%s did not finish\n", qPrintable(program));
+        return false;
+    }
+    const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 4 || fields[0] != "shown") {
+        std::fprintf(stderr, "%s: unexpected output\n%s\n", qPrintable(program), process.readAllStandardError().constData());
+        return false;
+    }
+    figures.mappedMs.push_back(double(fields[1].toLongLong() - started) / 1e6);
+    figures.paintedMs.push_back(double(fields[2].toLongLong() - started) / 1e6);
+    figures.residentMiB.push_back(double(fields[3].toLongLong()) / 1024.0);
+    return true;
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+void row(const char *what, const std::vector<double> &tool, const std::vector<double> &bare, const char *unit)
+{
+    std::printf("%-26s tool median %7.1f %s (worst %7.1f)   bare Qt median %7.1f %s (worst %7.1f)   ratio %.2f\n", what,
+                median(tool), unit, *std::max_element(tool.begin(), tool.end()), median(bare), unit,
+                *std::max_element(bare.begin(), bare.end()), median(tool) / median(bare));
 }
 
 } // namespace
@@ -82,27 +74,26 @@ int main(int argc, char **argv)
 
     QCoreApplication core(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
-    std::vector<double> startMs, rssMiB;
+    const QString bare = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/bench_bare_window");
+    Figures tool, plain;
+    // One of each to warm the caches, not counted.
+    Figures warm;
+    if (!spawn(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, warm) || !spawn(bare, {}, warm))
+        return 1;
     for (int k = 0; k < runs; ++k) {
-        QProcess process;
-        const qint64 started = nowNs();
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")});
-        if (!process.waitForFinished(30000)) {
-            std::fprintf(stderr, "run %d did not finish\n", k);
-            return 1;
+        // Alternate which goes first, so neither always follows the other.
+        const bool toolFirst = k % 2 == 0;
+        for (int i = 0; i < 2; ++i) {
+            const bool isTool = (i == 0) == toolFirst;
+            const bool ok = isTool ? spawn(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, tool)
+                                   : spawn(bare, {}, plain);
+            if (!ok)
+                return 1;
         }
-        const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-        if (fields.size() != 3 || fields[0] != "shown") {
-            std::fprintf(stderr, "run %d: unexpected output\n%s\n", k, process.readAllStandardError().constData());
-            return 1;
-        }
-        startMs.push_back(double(fields[1].toLongLong() - started) / 1e6);
-        rssMiB.push_back(double(fields[2].toLongLong()) / 1024.0);
     }
-    std::printf("runs: %d\n", runs);
-    std::printf("start to window shown: median %.1f ms, worst %.1f ms\n", median(startMs),
-                *std::max_element(startMs.begin(), startMs.end()));
-    std::printf("resident memory when shown: median %.1f MiB, worst %.1f MiB\n", median(rssMiB),
-                *std::max_element(rssMiB.begin(), rssMiB.end()));
+    std::printf("runs: %d of each, interleaved\n", runs);
+    row("spawn to window mapped", tool.mappedMs, plain.mappedMs, "ms");
+    row("spawn to first paint done", tool.paintedMs, plain.paintedMs, "ms");
+    row("resident memory then", tool.residentMiB, plain.residentMiB, "MiB");
     return 0;
 }
