@@ -13,6 +13,16 @@ MessageSeam &seam()
     return instance;
 }
 
+// The window a box is shown over: the active one. A box that has just closed
+// may still count as active for a moment; its own owner is meant then.
+QWidget *ownerWindow()
+{
+    QWidget *window = QApplication::activeWindow();
+    while (window && !window->isVisible())
+        window = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return window;
+}
+
 // The boxes of one kind, built once and shown again: building a box anew for
 // every message costs thousands of allocations (its icon is decoded again),
 // and the heap grows with them. A box is busy while it is open; a message
@@ -25,7 +35,7 @@ public:
 
     void show(const QString &text)
     {
-        QWidget *owner = QApplication::activeWindow();
+        QWidget *owner = ownerWindow();
         QMessageBox *box = takeFree(owner);
         box->setText(text);
         m_busy.append(box);
