@@ -1,0 +1,93 @@
+#include "address_verb.h"
+
+#include "console.h"
+#include "exit_status.h"
+#include "run_jobs.h"
+#include "verb_parser.h"
+
+#include "as_found_backup.h"
+#include "network_fields.h"
+
+#include <QDir>
+
+namespace korva::cli {
+
+namespace {
+
+QStringList editNames(bool network)
+{
+    QStringList names;
+    if (network) {
+        for (const FieldDesc &row : ipEditRows())
+            names += QLatin1String(row.control);
+    } else {
+        for (const FieldDesc &row : macEditRows())
+            names += QLatin1String(row.control);
+    }
+    return names;
+}
+
+QString shownAddress(const AddressKind &kind, const JobResult &result)
+{
+    const ValuePanel panel = panelOfModule(result.image, result.network, result.mac);
+    QStringList parts;
+    for (const QString &name : editNames(kind.network))
+        parts += panel.text(name);
+    return parts.join(kind.separator);
+}
+
+} // namespace
+
+int runAddressVerb(const AddressKind &kind, const QStringList &arguments)
+{
+    VerbParser verb(kind.verb, QStringLiteral(
+        "Without %1, reads the module's %2 and prints it. With %1, keeps the module's settings as found\n"
+        "in the backup folder, writes the %2 and reads it back; the exit status is 0 only when the\n"
+        "module holds the new address.").arg(QLatin1String(kind.valueName), QLatin1String(kind.what)));
+    verb.addPositional(QStringLiteral("PORT"), QStringLiteral("The module's serial port."));
+    verb.addPositional(QLatin1String(kind.valueName), QStringLiteral("The new %1.").arg(QLatin1String(kind.what)),
+                       QStringLiteral("[%1]").arg(QLatin1String(kind.valueName)));
+    const QCommandLineOption backupDir = backupDirOption();
+    verb.addOption(backupDir);
+    if (const auto status = verb.parse(arguments, 1, 2))
+        return *status;
+    const QString port = verb.positional().at(0);
+
+    JobPlan plan;
+    if (verb.positional().size() == 2) {
+        const std::optional<QStringList> texts = kind.parse(verb.positional().at(1));
+        if (!texts)
+            return verb.usageError(QStringLiteral("'%1' is not an %2 (%3)")
+                                       .arg(verb.positional().at(1), QLatin1String(kind.what), QLatin1String(kind.valueName)));
+        const QStringList names = editNames(kind.network);
+        plan.target = [names, texts = *texts](const ValuePanel &asFound) {
+            ValuePanel target = asFound;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                target.setText(names.at(i), texts.at(i));
+            return target;
+        };
+        plan.source = QStringLiteral("the %1").arg(QLatin1String(kind.what));
+        plan.network = kind.network;
+        plan.mac = !kind.network;
+        plan.backup = true;
+        plan.backupFolder = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();
+    }
+
+    const JobResult result = runJob(port, plan);
+    if (!result.ok) {
+        err(QStringLiteral("korva410-cli %1: %2").arg(QLatin1String(kind.verb), result.error));
+        return Failed;
+    }
+    if (plan.target) {
+        // The read-back compared equal: the module holds the typed address.
+        const std::optional<QStringList> texts = kind.parse(verb.positional().at(1));
+        out(QStringLiteral("%1: %2 set to %3 and read back (as found kept in %4)")
+                .arg(port, QLatin1String(kind.what), texts->join(kind.separator),
+                     QDir::toNativeSeparators(result.backupPath)));
+        return Success;
+    }
+    out(shownAddress(kind, result));
+    return Success;
+}
+
+} // namespace korva::cli

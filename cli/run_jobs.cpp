@@ -1,0 +1,95 @@
+#include "run_jobs.h"
+
+#include "console.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace korva::cli {
+
+namespace {
+
+QString seconds(qint64 ms) { return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'f', 1); }
+
+QString lineOf(const ModuleJob &job, int portWidth)
+{
+    const JobResult &result = job.result();
+    QString line = result.port.leftJustified(portWidth) + QLatin1String("  ")
+                   + job.stateText().leftJustified(18) + QLatin1String("  ") + seconds(job.elapsedMs()).rightJustified(7);
+    if (job.isFinished() && !result.ok)
+        line += QLatin1String("  ") + result.error;
+    return line;
+}
+
+} // namespace
+
+std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Progress progress)
+{
+    QEventLoop loop;
+    std::vector<std::unique_ptr<ModuleJob>> jobs;
+    int portWidth = 0;
+    for (const QString &port : ports)
+        portWidth = std::max(portWidth, int(port.size()));
+    int running = int(ports.size());
+
+    // The live view redraws every line in place, at most ten times a second.
+    QTimer redraw;
+    redraw.setInterval(100);
+    bool drawn = false;
+    const auto draw = [&] {
+        QString text;
+        if (drawn)
+            text += QStringLiteral("\x1b[%1A").arg(jobs.size());
+        for (const auto &job : jobs)
+            text += QLatin1String("\r\x1b[2K") + lineOf(*job, portWidth) + QLatin1Char('\n');
+        outBytes(text.toLocal8Bit());
+        drawn = true;
+    };
+    if (progress == Progress::Live)
+        QObject::connect(&redraw, &QTimer::timeout, &loop, draw);
+
+    for (const QString &port : ports) {
+        auto job = std::make_unique<ModuleJob>(port, plan);
+        ModuleJob *raw = job.get();
+        if (progress == Progress::Lines) {
+            QObject::connect(raw, &ModuleJob::progressed, &loop, [raw, portWidth, last = QString()]() mutable {
+                if (raw->stateText() == last)
+                    return;
+                last = raw->stateText();
+                out(lineOf(*raw, portWidth));
+            });
+        }
+        QObject::connect(raw, &ModuleJob::finished, &loop, [&running, &loop] {
+            if (--running == 0)
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
+        jobs.push_back(std::move(job));
+    }
+    if (progress == Progress::Live) {
+        draw();
+        redraw.start();
+    }
+    for (const auto &job : jobs)
+        QTimer::singleShot(0, job.get(), &ModuleJob::start);
+    if (running > 0)
+        loop.exec();
+    if (progress == Progress::Live)
+        draw();
+
+    std::vector<JobResult> results;
+    results.reserve(jobs.size());
+    for (const auto &job : jobs)
+        results.push_back(job->result());
+    // The sessions close their ports on the way out.
+    jobs.clear();
+    QCoreApplication::processEvents();
+    return results;
+}
+
+JobResult runJob(const QString &port, const JobPlan &plan)
+{
+    return runJobs(QStringList{port}, plan, Progress::Quiet).front();
+}
+
+} // namespace korva::cli

@@ -1,0 +1,165 @@
+#include "settings_source.h"
+
+#include "error.h"
+#include "packing.h"
+#include "settings_file.h"
+#include "settings_compare.h"
+#include "settings_file_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+namespace korva::cli {
+
+namespace {
+
+// Passes every call through, remembering the last control whose text was
+// read and how many values were set: a conversion that raises then names its
+// control, or its line in a file applied line by line.
+class TracingPanel : public ControlPanel
+{
+public:
+    explicit TracingPanel(ControlPanel &inner) : m_inner(inner) {}
+
+    QString lastRead;
+    int valuesSet = 0;
+
+    QString text(const QString &name) const override
+    {
+        const_cast<TracingPanel *>(this)->lastRead = name;
+        return m_inner.text(name);
+    }
+    void setText(const QString &name, const QString &text) override
+    {
+        m_inner.setText(name, text);
+        ++valuesSet;
+    }
+    int itemIndex(const QString &name) const override { return m_inner.itemIndex(name); }
+    void setItemIndex(const QString &name, int index) override
+    {
+        m_inner.setItemIndex(name, index);
+        ++valuesSet;
+    }
+    bool isChecked(const QString &name) const override { return m_inner.isChecked(name); }
+    void setChecked(const QString &name, bool checked) override
+    {
+        m_inner.setChecked(name, checked);
+        ++valuesSet;
+    }
+    bool isEnabled(const QString &name) const override { return m_inner.isEnabled(name); }
+    void setEnabled(const QString &name, bool enabled) override { m_inner.setEnabled(name, enabled); }
+    void setBackground(const QString &name, Background background) override { m_inner.setBackground(name, background); }
+
+private:
+    ControlPanel &m_inner;
+};
+
+const QHash<QString, int> &lineOfControl()
+{
+    static const QHash<QString, int> lines = [] {
+        QHash<QString, int> map;
+        int n = 0;
+        for (const SettingsFileLine &line : settingsFileLines())
+            map.insert(line.control, ++n);
+        return map;
+    }();
+    return lines;
+}
+
+// The complete lines of a settings file as the reader counts them: the file
+// ends at a byte 0x1A, a line ends at its LF.
+int completeLines(QByteArray bytes)
+{
+    const qsizetype end = bytes.indexOf('\x1A');
+    if (end >= 0)
+        bytes.truncate(end);
+    return int(bytes.count('\n'));
+}
+
+} // namespace
+
+int settingLine(const QString &control) { return lineOfControl().value(control, 0); }
+
+QString settingCaption(const QString &control)
+{
+    const int line = settingLine(control);
+    return line > 0 ? settingsFileLines()[std::size_t(line - 1)].caption : control;
+}
+
+ValuePanel readSettingsFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+
+    const int complete = completeLines(bytes);
+    ValuePanel panel;
+    TracingPanel tracing(panel);
+    try {
+        applySettingsFile(tracing, bytes);
+    } catch (const Error &error) {
+        const int line = tracing.valuesSet + 1;
+        throw Error(QStringLiteral("%1 line %2, %3: %4")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(line)
+                        .arg(settingsFileLines()[std::size_t(line - 1)].caption, error.message()));
+    }
+    if (complete < int(kSettingsFileLineCount)) {
+        throw Error(QStringLiteral("%1: ends after line %2; a settings file has %3 lines")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(complete)
+                        .arg(kSettingsFileLineCount));
+    }
+    return panel;
+}
+
+ValuePanel panelOfModule(const SettingsImage &image, const NetworkBlock &network, const MacBlock &mac)
+{
+    ValuePanel panel;
+    showModuleSettings(panel, image, network, mac);
+    return panel;
+}
+
+PackedSettings packSettings(const ValuePanel &source, const SettingsImage &image, const NetworkBlock &network,
+                            const MacBlock &mac, const QString &sourceName, const PackSelection &selection)
+{
+    ValuePanel panel = source;
+    panel.setEnabled(QString::fromLatin1(kSerialNumberField.control), true);
+    TracingPanel tracing(panel);
+    PackedSettings packed;
+    for (std::size_t channel = 1; channel <= kChannelCount; ++channel) {
+        const auto record = channelIn(image, channel);
+        std::copy(record.begin(), record.end(), packed.channels[channel - 1].begin());
+    }
+    std::copy(auxIn(image).begin(), auxIn(image).end(), packed.aux.begin());
+    std::copy(systemIn(image).begin(), systemIn(image).end(), packed.system.begin());
+    packed.network = network;
+    packed.mac = mac;
+    try {
+        for (int channel = 0; channel < int(kChannelCount); ++channel) {
+            if (selection.sections[std::size_t(channel)])
+                PackChannel(tracing, channel, packed.channels[std::size_t(channel)]);
+        }
+        if (selection.sections[4])
+            PackAux(tracing, packed.aux);
+        if (selection.sections[5])
+            PackSystem(tracing, packed.system);
+        if (selection.network)
+            fillNetworkBlock(tracing, packed.network);
+        if (selection.mac)
+            fillMacBlock(tracing, packed.mac);
+    } catch (const Error &error) {
+        const QString control = tracing.lastRead;
+        throw Error(QStringLiteral("%1 line %2, %3: %4")
+                        .arg(sourceName)
+                        .arg(settingLine(control))
+                        .arg(settingCaption(control), error.message()));
+    }
+    return packed;
+}
+
+} // namespace korva::cli

@@ -1,0 +1,45 @@
+#include "write_options.h"
+
+#include <QDir>
+
+namespace korva::cli {
+
+ValuePanel checkedSettingsFile(const QString &path, const PackSelection &selection)
+{
+    ValuePanel panel = readSettingsFile(path);
+    packSettings(panel, SettingsImage{}, NetworkBlock{}, MacBlock{}, QDir::toNativeSeparators(path), selection);
+    return panel;
+}
+
+bool parseSections(const QString &list, std::array<bool, 6> &sections, QString &error)
+{
+    static const char *const kNames[6] = {"ch1", "ch2", "ch3", "ch4", "aux", "system"};
+    sections.fill(false);
+    if (list.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = item.trimmed().toLower();
+        const auto found = std::find_if(std::begin(kNames), std::end(kNames),
+                                        [&name](const char *known) { return name == QLatin1String(known); });
+        if (found == std::end(kNames)) {
+            error = QStringLiteral("--only: there is no section '%1' (ch1, ch2, ch3, ch4, aux, system, or none)").arg(item);
+            return false;
+        }
+        sections[std::size_t(found - std::begin(kNames))] = true;
+    }
+    return true;
+}
+
+QString verificationHelp()
+{
+    return QStringLiteral(
+        "After writing, the module is read back and every setting written is compared with what was\n"
+        "sent, byte for byte. The module is not known to rewrite any setting; the bytes that belong to no\n"
+        "setting (reserved bytes, record markers) are the module's own and are not compared. The serial\n"
+        "number is written as the file holds it (as in the window after a click on \"SN:\").\n"
+        "Before anything is written, the module's settings as found are saved as a settings file named\n"
+        "by its serial number and the time in the backup folder; a backup that cannot be saved stops\n"
+        "the write.");
+}
+
+} // namespace korva::cli
