@@ -1,0 +1,8 @@
+# clone to racks of simulated modules: wall time and CPU.
+if(TARGET korva410-cli AND TARGET korva410-sim)
+    add_executable(bench_clone_rack clone_rack.cpp)
+    target_link_libraries(bench_clone_rack PRIVATE Qt6::Core korva_warnings)
+    target_compile_definitions(bench_clone_rack PRIVATE "KORVA410_SIM_BUILT=\"$<TARGET_FILE:korva410-sim>\""
+                                                        "KORVA410_CLI_BUILT=\"$<TARGET_FILE:korva410-cli>\"")
+    add_dependencies(bench_clone_rack korva410-sim korva410-cli)
+endif()

@@ -1,0 +1,132 @@
+// clone to racks of 1, 4 and 16 simulated modules: wall time and CPU of the
+// command line, and CPU of the simulator serving the rack.
+//
+// bench_clone_rack [counts...]   (default 1 4 16; each run three times, the median shown)
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+double childCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds a running process has used so far.
+double processCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    // After the name: state is field 0, utime 11, stime 12.
+    const double ticks = double(fields.value(11).toLongLong() + fields.value(12).toLongLong());
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+struct Sample {
+    double wall = 0;
+    double cliCpu = 0;
+    double simCpu = 0;
+};
+
+bool runCli(const QStringList &arguments, QByteArray *out = nullptr)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(KORVA410_CLI_BUILT), arguments);
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
+        std::fprintf(stderr, "korva410-cli %s failed: %s\n", qPrintable(arguments.join(QLatin1Char(' '))),
+                     cli.readAllStandardError().constData());
+        return false;
+    }
+    if (out)
+        *out = cli.readAllStandardOutput();
+    return true;
+}
+
+bool measure(int count, Sample &sample)
+{
+    QTemporaryDir dir;
+    QProcess sim;
+    sim.start(QStringLiteral(KORVA410_SIM_BUILT),
+              {QStringLiteral("--count"), QString::number(count), QStringLiteral("--link-dir"), dir.path(),
+               QStringLiteral("--quiet")});
+    int printed = 0;
+    while (printed < count && sim.waitForReadyRead(10000)) {
+        while (sim.canReadLine()) {
+            sim.readLine();
+            ++printed;
+        }
+    }
+    if (printed < count)
+        return false;
+    const auto port = [&dir](int n) { return QDir(dir.path()).filePath(QStringLiteral("module%1").arg(n)); };
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("rack.dat"));
+    if (!runCli({QStringLiteral("read"), port(1), QStringLiteral("-o"), file}))
+        return false;
+
+    QStringList arguments{QStringLiteral("clone"), file, QStringLiteral("--backup-dir"),
+                          QDir(dir.path()).filePath(QStringLiteral("backups"))};
+    for (int n = 1; n <= count; ++n)
+        arguments << port(n);
+    const double cpuBefore = childCpuSeconds();
+    const double simBefore = processCpuSeconds(sim.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QByteArray table;
+    const bool ok = runCli(arguments, &table);
+    sample.wall = double(wall.nsecsElapsed()) / 1e9;
+    sample.cliCpu = childCpuSeconds() - cpuBefore;
+    sample.simCpu = processCpuSeconds(sim.processId()) - simBefore;
+    sim.terminate();
+    sim.waitForFinished(10000);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::vector<int> counts;
+    for (const QString &argument : app.arguments().mid(1))
+        counts.push_back(argument.toInt());
+    if (counts.empty())
+        counts = {1, 4, 16};
+
+    std::printf("clone to a rack of simulated modules (median of %d runs)\n", kRuns);
+    std::printf("%8s %10s %12s %12s %10s\n", "modules", "wall s", "cli CPU s", "sim CPU s", "vs one");
+    double one = 0;
+    for (const int count : counts) {
+        std::vector<Sample> samples;
+        for (int run = 0; run < kRuns; ++run) {
+            Sample sample;
+            if (!measure(count, sample))
+                return 1;
+            samples.push_back(sample);
+        }
+        std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.wall < b.wall; });
+        const Sample &median = samples[samples.size() / 2];
+        if (count == 1)
+            one = median.wall;
+        std::printf("%8d %10.2f %12.3f %12.3f %9.2fx\n", count, median.wall, median.cliCpu, median.simCpu,
+                    one > 0 ? median.wall / one : 0.0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
