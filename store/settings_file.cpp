@@ -3,9 +3,11 @@
 #include "conversions.h"
 #include "error.h"
 #include "settings_file_layout.h"
+#include "single_line_text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace korva {
@@ -27,10 +29,35 @@ void applyValue(ControlPanel &panel, const SettingsFileLine &line, const QString
     }
 }
 
+bool writableFileInReadOnlyFolder(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isWritable() && !QFileInfo(file.absolutePath()).isWritable();
+}
+
+// Every text that cannot be written as one line, as "Edit_Name_Ch2 holds a
+// line feed"; empty when all can.
+QStringList textsThatBreakTheirLine(const ControlPanel &panel)
+{
+    QStringList found;
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        if (line.form != ControlKind::TextField)
+            continue;
+        const QStringList names = lineBreakingNames(panel.text(line.control));
+        if (!names.isEmpty())
+            found += QStringLiteral("%1 holds %2").arg(line.control, names.join(QStringLiteral(" and ")));
+    }
+    return found;
+}
+
 } // namespace
 
 QByteArray settingsFileBytes(const ControlPanel &panel)
 {
+    if (const QStringList found = textsThatBreakTheirLine(panel); !found.isEmpty()) {
+        throw Error(QStringLiteral("%1. A setting's text must be one line")
+                        .arg(found.join(QStringLiteral("; "))));
+    }
     QByteArray bytes;
     for (const SettingsFileLine &line : settingsFileLines()) {
         switch (line.form) {
@@ -63,20 +90,36 @@ void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
 
 void saveSettingsFile(const ControlPanel &panel, const QString &path)
 {
-    const QByteArray bytes = settingsFileBytes(panel);
+    QByteArray bytes;
+    try {
+        bytes = settingsFileBytes(panel);
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("Cannot save the settings file \"%1\": %2; nothing was written.")
+                        .arg(shownPath(path), error.message()));
+    }
     // The content goes to a temporary file that replaces the file at path
     // only on commit. It is written unbuffered and every write is checked:
     // commit() alone does not report a failed flush of buffered data and
     // would put a truncated file in place.
     QSaveFile file(path);
+    // A file the user may write in a folder the user may not (a shared
+    // folder): no temporary file can go beside it, so the file itself is
+    // rewritten. Only then; such a write is not atomic, and a failure part-way
+    // leaves the file incomplete.
+    const bool inPlace = writableFileInReadOnlyFolder(path);
+    file.setDirectWriteFallback(inPlace);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Error(QStringLiteral("Cannot create the settings file \"%1\": %2")
                         .arg(shownPath(path), file.errorString()));
     }
     const auto writeFailed = [&] {
         // Not committed: the temporary file goes, whatever was at path stays.
-        return Error(QStringLiteral("Cannot write the settings file \"%1\": %2. The file was left as it was.")
-                         .arg(shownPath(path), file.errorString()));
+        // Written in place, the file holds whatever got through.
+        return Error(QStringLiteral("Cannot write the settings file \"%1\": %2. %3")
+                         .arg(shownPath(path), file.errorString(),
+                              inPlace ? QStringLiteral("Its folder is not writable, so the file was written in place "
+                                                       "and may now be incomplete.")
+                                      : QStringLiteral("The file was left as it was.")));
     };
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);

@@ -13,7 +13,10 @@ namespace korva {
 // header. Texts are written byte for byte as Latin-1, item indexes as signed
 // decimals (-1 when no item is selected), check boxes as 1 or 0.
 
-// The bytes of a settings file holding the controls' current values.
+// The bytes of a settings file holding the controls' current values. A text
+// holding a line feed, a carriage return or byte 0x1A has no line of its own
+// to go to: Error is raised naming every such control and what it holds
+// ("Edit_Name_Ch2 holds a line feed").
 QByteArray settingsFileBytes(const ControlPanel &panel);
 
 // Applies a settings file's bytes to the controls, line by line as read: a
@@ -32,7 +35,11 @@ void applySettingsFile(ControlPanel &panel, QByteArrayView bytes);
 
 // Writes the settings file at path, replacing the file only once the whole
 // content is written: on any failure the file that was there stays as it was
-// and Error is raised naming the file and the reason.
+// and Error is raised naming the file and the reason. A text that cannot be
+// written as one line (see settingsFileBytes) fails the save before the file
+// is touched. A writable file in a folder that is not writable is rewritten
+// in place, with every write checked; a failure there may leave it
+// incomplete, and the message says so.
 void saveSettingsFile(const ControlPanel &panel, const QString &path);
 
 // Reads the whole file at path, then applies it as applySettingsFile does. A

@@ -6,12 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 using korva::ControlKind;
@@ -154,6 +157,11 @@ private slots:
     void uncreatablePathWritesNothing_data();
     void uncreatablePathWritesNothing();
     void failingSaveKeepsTheOldFile();
+    void textsThatAreNotOneLineAreNotSaved_data();
+    void textsThatAreNotOneLineAreNotSaved();
+    void everyTextThatIsNotOneLineIsNamed();
+    void readOnlyFolderTakesOnlyItsWritableFile_data();
+    void readOnlyFolderTakesOnlyItsWritableFile();
     void openingKeepsLockedScaleFieldsLocked();
 };
 
@@ -514,6 +522,147 @@ void TestSettingsFile::failingSaveKeepsTheOldFile()
              QStringList{"settings.dat"});
 #else
     QSKIP("needs a file size limit to make the write fail");
+#endif
+}
+
+void TestSettingsFile::textsThatAreNotOneLineAreNotSaved_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("told"); // what the message says of the control
+    QTest::addColumn<bool>("fileExists");
+
+    QTest::newRow("line feed in a name") << "Edit_Name_Ch2" << "Pump\n3" << "Edit_Name_Ch2 holds a line feed" << true;
+    QTest::newRow("line feed ending a name") << "Edit_Name_Ch4" << "Fan\n" << "Edit_Name_Ch4 holds a line feed" << true;
+    QTest::newRow("carriage return") << "Edit_Node1" << "1\r" << "Edit_Node1 holds a carriage return" << true;
+    QTest::newRow("end-of-file byte") << "Edit_Mac6" << "E\x1A" << "Edit_Mac6 holds byte 0x1A (end of file)" << true;
+    QTest::newRow("line end of both kinds") << "Edit_Temp_H" << "1\r\n2"
+                                           << "Edit_Temp_H holds a carriage return and a line feed" << true;
+    QTest::newRow("no file yet") << "Edit_Name_Ch1" << "\n" << "Edit_Name_Ch1 holds a line feed" << false;
+}
+
+void TestSettingsFile::textsThatAreNotOneLineAreNotSaved()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    QFETCH(bool, fileExists);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("settings.dat");
+    const QByteArray old = korva::settingsFileBytes(panelWith(everythingChanged()));
+    if (fileExists)
+        writeFile(path, old);
+
+    // As after a load whose point name came from the module with such a byte.
+    FakePanel panel;
+    panel.setText(control, text);
+    QString message;
+    try {
+        korva::saveSettingsFile(panel, path);
+    } catch (const korva::Error &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(told), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(message.contains("nothing was written"), qPrintable(message));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             fileExists ? QStringList{"settings.dat"} : QStringList{});
+    if (fileExists)
+        QCOMPARE(readFile(path), old);
+}
+
+void TestSettingsFile::everyTextThatIsNotOneLineIsNamed()
+{
+    FakePanel panel;
+    panel.setText("Edit_Name_Ch3", "A\nB");
+    panel.setText("Edit_Src_Ip2", "\x1A" "168");
+    panel.setText("Edit_Serial_Nu_Ch1", "2020\r0601");
+    try {
+        korva::settingsFileBytes(panel);
+        QFAIL("no error raised");
+    } catch (const korva::Error &error) {
+        // In file order, so that the user finds them top to bottom.
+        QCOMPARE(error.message(),
+                 QStringLiteral("Edit_Name_Ch3 holds a line feed; Edit_Serial_Nu_Ch1 holds a carriage return; "
+                                "Edit_Src_Ip2 holds byte 0x1A (end of file). A setting's text must be one line"));
+    }
+    // Once corrected, the same panel saves.
+    panel.setText("Edit_Name_Ch3", "AB");
+    panel.setText("Edit_Src_Ip2", "168");
+    panel.setText("Edit_Serial_Nu_Ch1", "20200601");
+    QCOMPARE(korva::settingsFileBytes(panel), korva::settingsFileBytes(panelWith(
+        {{"Edit_Name_Ch3", "AB"}, {"Edit_Src_Ip2", "168"}, {"Edit_Serial_Nu_Ch1", "20200601"}})));
+}
+
+void TestSettingsFile::readOnlyFolderTakesOnlyItsWritableFile_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("writable file") << true << true << true;
+    QTest::newRow("read-only file") << true << false << false;
+    QTest::newRow("no file") << false << false << false;
+}
+
+// A shared folder the user cannot write, holding a file the user can: the save
+// goes into the file itself. Folder permissions do not bind root, so as root
+// the save runs as an unprivileged user.
+void TestSettingsFile::readOnlyFolderTakesOnlyItsWritableFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, fileExists);
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, saved);
+    const QString writer = qEnvironmentVariable("KORVA_SETTINGS_FILE_WRITER");
+    if (writer.isEmpty())
+        QSKIP("KORVA_SETTINGS_FILE_WRITER is not set (run the suite through CTest)");
+
+    QString program = writer;
+    QStringList arguments;
+    constexpr uid_t kNobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("running as root, whom folder permissions do not bind, and setpriv is not there to save as "
+                  "an unprivileged user");
+        program = setpriv;
+        arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", writer};
+    }
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString folder = top.filePath("shared");
+    QVERIFY(QDir(top.path()).mkdir("shared"));
+    const QString path = folder + "/settings.dat";
+    const QByteArray old = korva::settingsFileBytes(panelWith(everythingChanged()));
+    if (fileExists) {
+        writeFile(path, old);
+        if (asRoot)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+        QVERIFY(QFile::setPermissions(path, fileWritable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                         : QFile::ReadOwner | QFile::ReadOther));
+    }
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(top.path(), readable | QFile::WriteOwner));
+    QVERIFY(QFile::setPermissions(folder, readable));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder, readable | QFile::WriteOwner); });
+
+    QProcess save;
+    save.start(program, arguments << path);
+    QVERIFY2(save.waitForFinished(30000), qPrintable(save.errorString()));
+    const QString message = QString::fromLocal8Bit(save.readAllStandardError());
+    QCOMPARE(save.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(save.exitCode() == (saved ? 0 : 1), qPrintable(message));
+    if (!saved)
+        QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+
+    QCOMPARE(readFile(path), saved ? korva::settingsFileBytes(FakePanel()) : fileExists ? old : QByteArray());
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             fileExists ? QStringList{"settings.dat"} : QStringList{});
+#else
+    QSKIP("needs POSIX folder permissions");
 #endif
 }
 
