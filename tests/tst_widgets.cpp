@@ -11,6 +11,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -72,6 +74,9 @@ private slots:
     // ---- TEdit --------------------------------------------------------------
     void editAutoSelectOnTab();
     void editNoLengthLimit();
+    void editTakesNoLineBreakFromTheUser_data();
+    void editTakesNoLineBreakFromTheUser();
+    void editKeepsALineBreakSetFromCode();
 
     // ---- TLabel -------------------------------------------------------------
     void labelClick();
@@ -465,6 +470,100 @@ void TestWidgets::editNoLengthLimit()
     const QString text(100000, QLatin1Char('7'));
     edit.setText(text);
     QCOMPARE(edit.text(), text);
+}
+
+enum class EditInput { Paste, Insert, InputMethod, KeyText };
+Q_DECLARE_METATYPE(EditInput)
+
+void TestWidgets::editTakesNoLineBreakFromTheUser_data()
+{
+    QTest::addColumn<EditInput>("way");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("taken");
+
+    const QList<std::pair<const char *, EditInput>> ways = {
+        {"paste", EditInput::Paste}, {"insert", EditInput::Insert},
+        {"input method", EditInput::InputMethod}, {"key text", EditInput::KeyText}};
+    for (const auto &[name, way] : ways) {
+        QTest::addRow("%s, line feed", name) << way << "ab\ncd" << "abcd";
+        QTest::addRow("%s, trailing line end", name) << way << "Pump 3\r\n" << "Pump 3";
+        QTest::addRow("%s, carriage return", name) << way << "a\rb" << "ab";
+        QTest::addRow("%s, end-of-file byte", name) << way << "x\x1Ay" << "xy";
+        QTest::addRow("%s, plain", name) << way << "C(PT100)" << "C(PT100)";
+    }
+    QTest::addRow("paste, nothing but a line end") << EditInput::Paste << "\r\n" << "";
+}
+
+void TestWidgets::editTakesNoLineBreakFromTheUser()
+{
+    QFETCH(EditInput, way);
+    QFETCH(QString, given);
+    QFETCH(QString, taken);
+    Window w;
+    auto *edit = new TEdit(&w.top);
+    edit->setGeometry(8, 8, 89, 21);
+    edit->setText("XY");
+    QVERIFY(w.show());
+    edit->setFocus();
+    edit->setCursorPosition(1);
+    QSignalSpy edited(edit, &QLineEdit::textEdited);
+
+    switch (way) {
+    case EditInput::Paste:
+        QGuiApplication::clipboard()->setText(given);
+        QCOMPARE(QGuiApplication::clipboard()->text(), given);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        break;
+    case EditInput::Insert: edit->insert(given); break;
+    case EditInput::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(given);
+        QApplication::sendEvent(edit, &commit);
+        break;
+    }
+    case EditInput::KeyText: {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, given);
+        QApplication::sendEvent(edit, &press);
+        break;
+    }
+    }
+    QCOMPARE(edit->text(), "X" + taken + "Y");
+    QCOMPARE(edit->cursorPosition(), 1 + taken.size());
+    if (way != EditInput::Insert && !taken.isEmpty())
+        QCOMPARE(edited.count(), 1);
+    QVERIFY(edit->hasAcceptableInput());
+}
+
+// A point name loaded from the module keeps what it holds, so that Save can
+// name it; the user can still edit it but adds no further line break.
+void TestWidgets::editKeepsALineBreakSetFromCode()
+{
+    Window w;
+    auto *edit = new TEdit(&w.top);
+    edit->setGeometry(8, 8, 89, 21);
+    QVERIFY(w.show());
+    edit->setFocus();
+    edit->setText("Pump\n3");
+    QCOMPARE(edit->text(), QStringLiteral("Pump\n3"));
+    QVERIFY(edit->hasAcceptableInput());
+    QSignalSpy finished(edit, &QLineEdit::editingFinished);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(finished.count(), 1);
+
+    QTest::keyClicks(edit, "A");
+    QCOMPARE(edit->text(), QStringLiteral("Pump\n3A"));
+    edit->insert("\r");
+    QCOMPARE(edit->text(), QStringLiteral("Pump\n3A"));
+
+    // Removing the line feed by hand, then adding one back, as the user.
+    edit->setCursorPosition(5);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("Pump3A"));
+    edit->insert("\n");
+    QCOMPARE(edit->text(), QStringLiteral("Pump3A"));
+    // Code may set any text, also over the user's edits.
+    edit->setText("\x1A");
+    QCOMPARE(edit->text(), QStringLiteral("\x1A"));
 }
 
 void TestWidgets::labelClick()

@@ -1,5 +1,7 @@
 #include "tedit.h"
 
+#include "single_line_validator.h"
+
 #include <QFocusEvent>
 
 #include <limits>
@@ -8,6 +10,7 @@ TEdit::TEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new SingleLineValidator(this));
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)

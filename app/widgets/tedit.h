@@ -4,7 +4,9 @@
 
 // The window's text field: no length limit of its own; selects its
 // whole text when it receives the focus by keyboard (Tab, Backtab, shortcut)
-// unless autoSelect is false.
+// unless autoSelect is false. Takes no line feed, carriage return or byte 0x1A
+// from the user (see SingleLineValidator): every text is one line of a
+// settings file.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
