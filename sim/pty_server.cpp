@@ -2,15 +2,22 @@
 
 #include "simulated_module.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#endif
 
 namespace korva {
 
@@ -71,6 +78,8 @@ bool PtyServer::open()
         ::tcsetattr(m_slave, TCSANOW, &settings);
     }
 
+    watchOpens(name);
+
     m_readNotifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyServer::onReadable);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
@@ -100,9 +109,90 @@ bool PtyServer::makeLink(const QString &path)
     return true;
 }
 
+void PtyServer::watchOpens(const char *device)
+{
+#ifdef Q_OS_LINUX
+    // Watched only after the server's own open, so every event is a client's.
+    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0)
+        return;
+    if (::inotify_add_watch(m_watch, device, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        ::close(m_watch);
+        m_watch = -1;
+        return;
+    }
+    m_clients = 0;
+    m_watchNotifier = new QSocketNotifier(m_watch, QSocketNotifier::Read, this);
+    connect(m_watchNotifier, &QSocketNotifier::activated, this, &PtyServer::onDeviceOpenedOrClosed);
+#else
+    Q_UNUSED(device);
+#endif
+}
+
+int PtyServer::descriptorsHeldElsewhere() const
+{
+    // Every descriptor of every process that can be seen that names the
+    // device, but the server's own. (inotify coalesces an open or close with
+    // the same one before it while unread, so its events cannot be counted.)
+    int held = 0;
+    const QByteArray device = QFile::encodeName(m_devicePath);
+    const QString self = QString::number(::getpid());
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid.isEmpty() || !pid.front().isDigit())
+            continue;
+        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
+        for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (pid == self && fd.toInt() == m_slave)
+                continue;
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+            if (n > 0 && QByteArray(target, n) == device)
+                ++held;
+        }
+    }
+    return held;
+}
+
+void PtyServer::onDeviceOpenedOrClosed()
+{
+#ifdef Q_OS_LINUX
+    alignas(inotify_event) char buffer[4096];
+    bool closedSomewhere = false;
+    for (;;) {
+        const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // EAGAIN: all read
+        for (ssize_t at = 0; at < n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+            if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_Q_OVERFLOW))
+                closedSomewhere = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    const int before = m_clients;
+    m_clients = descriptorsHeldElsewhere();
+    if (closedSomewhere && m_clients == 0 && m_slave >= 0) {
+        // Nobody but the server holds the device: an exclusive mode left by
+        // the last client would refuse every later open by a normal user.
+        ::ioctl(m_slave, TIOCNXCL);
+    }
+    if (m_clients != before)
+        emit clientCountChanged(m_clients);
+#endif
+}
+
 void PtyServer::close()
 {
     const bool wasOpen = isOpen();
+    delete m_watchNotifier;
+    m_watchNotifier = nullptr;
+    if (m_watch >= 0)
+        ::close(m_watch);
+    m_watch = -1;
+    m_clients = -1;
     delete m_readNotifier;
     m_readNotifier = nullptr;
     delete m_writeNotifier;

@@ -16,6 +16,13 @@ class SimulatedModule;
 //
 // The server holds a descriptor of the device itself, so the terminal stays up
 // while no program has it open; everything is driven by socket notifiers.
+//
+// A program that opens the device in exclusive mode (TIOCEXCL, as serial
+// ports do) sets that mode on the terminal, which outlives the program because
+// the server still holds the device. The server watches the device being
+// closed (Linux: inotify) and clears the exclusive mode once no other process
+// it can see holds the device, however the last one went, so that the next
+// program can open it.
 class PtyServer : public QObject
 {
     Q_OBJECT
@@ -35,19 +42,32 @@ public:
     bool isOpen() const { return m_master >= 0; }
     QString errorString() const { return m_error; }
 
+    // Descriptors of the device held by other processes, as of the last open
+    // or close; -1 where opens and closes cannot be watched.
+    int clientCount() const { return m_clients; }
+
 signals:
     void closed();
+    // A program opened or closed the device; the exclusive mode is already
+    // cleared when count is 0.
+    void clientCountChanged(int count);
 
 private:
     void onReadable();
     void onWritable();
     void send(const QByteArray &bytes);
+    void watchOpens(const char *device);
+    void onDeviceOpenedOrClosed();
+    int descriptorsHeldElsewhere() const;
 
     SimulatedModule &m_module;
     int m_master = -1;
     int m_slave = -1;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
+    int m_watch = -1;
+    QSocketNotifier *m_watchNotifier = nullptr;
+    int m_clients = -1;
     QByteArray m_pending;
     QString m_devicePath;
     QString m_linkPath;

@@ -3,6 +3,9 @@
 if(TARGET korva_sim)
     korva_add_test(simulated_module LIBS korva_sim)
     korva_add_test(sim_rack LIBS korva_sim)
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        korva_add_test(pty_server LIBS korva_sim)
+    endif()
 endif()
 
 if(TARGET korva_comport AND TARGET korva410-sim)

@@ -1,0 +1,202 @@
+// The simulated module's pseudo-terminal as programs meet it: the exclusive
+// mode a client sets ends with the client, however it goes away, and holds
+// while it stays.
+#include "pty_server.h"
+#include "simulated_module.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using korva::PtyServer;
+using korva::SimulatedModule;
+
+namespace {
+
+int openDevice(const PtyServer &server)
+{
+    return ::open(QFile::encodeName(server.devicePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// The terminal's exclusive mode as seen through fd: 1 set, 0 clear, -1 unknown.
+int exclusiveThrough(int fd)
+{
+    int set = 0;
+    return ::ioctl(fd, TIOCGEXCL, &set) == 0 ? (set != 0) : -1;
+}
+
+// Opens the device as a checking program would and reads the mode; -2 when
+// the open itself is refused (as it is for a normal user under the mode).
+int exclusiveSeenByANewOpen(const PtyServer &server)
+{
+    const int fd = openDevice(server);
+    if (fd < 0)
+        return -2;
+    const int set = exclusiveThrough(fd);
+    ::close(fd);
+    return set;
+}
+
+enum class Leaving { Closes, IsKilled, Exits };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Leaving)
+
+class TestPtyServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exclusiveModeEndsWithItsClient_data();
+    void exclusiveModeEndsWithItsClient();
+    void exclusiveModeHoldsWhileItsClientStays();
+    void normalUserOpensAfterTheLockHolderLeft();
+};
+
+void TestPtyServer::exclusiveModeEndsWithItsClient_data()
+{
+    QTest::addColumn<Leaving>("leaving");
+    QTest::newRow("client closes the device") << Leaving::Closes;
+    QTest::newRow("client is killed") << Leaving::IsKilled;
+    QTest::newRow("client exits without closing") << Leaving::Exits;
+}
+
+void TestPtyServer::exclusiveModeEndsWithItsClient()
+{
+    QFETCH(Leaving, leaving);
+    SimulatedModule module;
+    PtyServer server(module);
+    QVERIFY2(server.open(), qPrintable(server.errorString()));
+    QSignalSpy counted(&server, &PtyServer::clientCountChanged);
+
+    if (leaving == Leaving::Closes) {
+        const int fd = openDevice(server);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::ioctl(fd, TIOCEXCL), 0);
+        QCOMPARE(exclusiveThrough(fd), 1);
+        QTRY_COMPARE(server.clientCount(), 1);
+        ::close(fd);
+    } else {
+        int ready[2];
+        int go[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(go), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            // Holds nothing of the server's, opens in exclusive mode, says so,
+            // waits for the word, then goes without closing (or is killed
+            // while it waits).
+            for (int inherited = 3; inherited < 1024; ++inherited) {
+                if (inherited != ready[1] && inherited != go[0])
+                    ::close(inherited);
+            }
+            const int fd = openDevice(server);
+            const char locked = (fd >= 0 && ::ioctl(fd, TIOCEXCL) == 0) ? 'L' : 'F';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &locked, 1);
+            char word = 0;
+            n = ::read(go[0], &word, 1);
+            ::_exit(0);
+        }
+        auto reap = qScopeGuard([child] {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        });
+        ::close(ready[1]);
+        ::close(go[0]);
+        char locked = 0;
+        QCOMPARE(::read(ready[0], &locked, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(locked, 'L');
+        QCOMPARE(exclusiveSeenByANewOpen(server) != 0, true); // set (or refused, for a normal user)
+        QTRY_COMPARE(server.clientCount(), 1);
+        if (leaving == Leaving::IsKilled)
+            ::kill(child, SIGKILL);
+        else
+            QCOMPARE(::write(go[1], "g", 1), ssize_t(1));
+        ::close(go[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        reap.dismiss();
+    }
+
+    QTRY_COMPARE(server.clientCount(), 0);
+    QCOMPARE(counted.last().at(0).toInt(), 0);
+    QCOMPARE(exclusiveSeenByANewOpen(server), 0);
+}
+
+void TestPtyServer::exclusiveModeHoldsWhileItsClientStays()
+{
+    SimulatedModule module;
+    PtyServer server(module);
+    QVERIFY2(server.open(), qPrintable(server.errorString()));
+    const int client = openDevice(server);
+    QVERIFY(client >= 0);
+    QCOMPARE(::ioctl(client, TIOCEXCL), 0);
+    QTRY_COMPARE(server.clientCount(), 1);
+
+    // Another program (one that may, such as root) comes and goes.
+    if (::geteuid() == 0) {
+        const int other = openDevice(server);
+        QVERIFY(other >= 0);
+        QTRY_COMPARE(server.clientCount(), 2);
+        ::close(other);
+        QTRY_COMPARE(server.clientCount(), 1);
+    }
+    QCOMPARE(exclusiveThrough(client), 1);
+    ::close(client);
+    QTRY_COMPARE(server.clientCount(), 0);
+    QCOMPARE(exclusiveSeenByANewOpen(server), 0);
+}
+
+// What a user meets: the exclusive mode binds normal users only, so as root
+// the second open runs as an unprivileged user.
+void TestPtyServer::normalUserOpensAfterTheLockHolderLeft()
+{
+    SimulatedModule module;
+    PtyServer server(module);
+    QVERIFY2(server.open(), qPrintable(server.errorString()));
+    const bool asRoot = ::geteuid() == 0;
+    QString setpriv;
+    if (asRoot) {
+        setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("running as root, whom the exclusive mode does not bind, and setpriv is not there to open the "
+                  "device as an unprivileged user");
+        // A pseudo-terminal belongs to its creator; let the other user at it.
+        QVERIFY(QFile::setPermissions(server.devicePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                               | QFile::WriteOther));
+    }
+    const auto opensAsNormalUser = [&] {
+        if (!asRoot)
+            return exclusiveSeenByANewOpen(server) != -2;
+        QProcess open;
+        open.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                             "exec 3<>\"$0\"", server.devicePath()});
+        return open.waitForFinished(30000) && open.exitStatus() == QProcess::NormalExit && open.exitCode() == 0;
+    };
+    QVERIFY(opensAsNormalUser());
+    QTRY_COMPARE(server.clientCount(), 0);
+
+    const int client = openDevice(server);
+    QVERIFY(client >= 0);
+    QCOMPARE(::ioctl(client, TIOCEXCL), 0);
+    QTRY_COMPARE(server.clientCount(), 1);
+    QVERIFY(!opensAsNormalUser()); // the mode does bind while its client stays
+    QTRY_COMPARE(server.clientCount(), 1);
+    ::close(client);
+    QTRY_COMPARE(server.clientCount(), 0);
+    QVERIFY(opensAsNormalUser());
+}
+
+QTEST_GUILESS_MAIN(TestPtyServer)
+#include "tst_pty_server.moc"
