@@ -11,5 +11,5 @@ if(TARGET tst_settings_file)
 endif()
 # Many generated and mutated files through the reader; run it in the
 # -DKORVA_SANITIZE=ON build too.
-korva_add_test(settings_file_fuzz LIBS korva_store korva_testsupport)
+korva_add_test(settings_file_fuzz LIBS korva_fuzz_settings_file)
 korva_add_test(as_found_backup LIBS korva_store)
