@@ -5,6 +5,8 @@
 #include "verb_parser.h"
 #include "verbs.h"
 
+#include "as_found_backup.h"
+
 #include <QDateTime>
 
 namespace korva::cli {
@@ -13,15 +15,21 @@ int runClock(const QStringList &arguments)
 {
     VerbParser verb("clock", QStringLiteral(
         "Sets the clock of the module on PORT from this computer's local time, as the window's \"Time Syn\"\n"
-        "does. The module does not report its clock, so success means the module acknowledged it. No\n"
-        "settings change, so no backup is kept."));
+        "does, after keeping the module's settings as found in the backup folder. The module does not\n"
+        "report its clock, so success means the module acknowledged it."));
     verb.addPositional(QStringLiteral("PORT"), QStringLiteral("The module's serial port."));
+    const QCommandLineOption backupDir = backupDirOption();
+    verb.addOption(backupDir);
     if (const auto status = verb.parse(arguments, 1, 1))
         return *status;
 
     JobPlan plan;
-    plan.read = false;
+    plan.target = [](const ValuePanel &asFound) { return asFound; };
+    plan.source = QStringLiteral("the module's settings");
+    plan.sections.fill(false);
     plan.clock = true;
+    plan.backup = true;
+    plan.backupFolder = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();
     const JobResult result = runJob(verb.positional().at(0), plan);
     if (!result.ok) {
         err(QStringLiteral("korva410-cli clock: %1").arg(result.error));

@@ -1,4 +1,5 @@
 // korva410-cli end to end, against racks of korva410-sim modules.
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -169,7 +170,7 @@ private slots:
     void cloneGoesOnPastFailedModules();
     void portProblems_data();
     void portProblems();
-    void ipAndMacSetAndReadBack();
+    void ipMacAndClock();
 
 private:
     Run cli(const QStringList &arguments);
@@ -421,7 +422,7 @@ void TestCli::portProblems()
     QVERIFY2(error.contains(target + QLatin1String(": ") + message), qPrintable(error));
 }
 
-void TestCli::ipAndMacSetAndReadBack()
+void TestCli::ipMacAndClock()
 {
     Rack rack(2);
     QVERIFY(rack.ready());
@@ -435,7 +436,12 @@ void TestCli::ipAndMacSetAndReadBack()
     QCOMPARE(cli({QStringLiteral("ip"), rack.port(2)}).out, QByteArray("10.1.2.3\n"));
     QCOMPARE(cli({QStringLiteral("mac"), rack.port(2)}).out, QByteArray("02:00:5E:10:00:01\n"));
     QCOMPARE(cli({QStringLiteral("ip"), rack.port(2), QStringLiteral("10.1.2.300")}).status, 2);
-    QCOMPARE(QDir(m_work.path()).entryList(QDir::Files).size(), 2);
+
+    QCOMPARE(cli({QStringLiteral("clock"), rack.port(2), QStringLiteral("--backup-dir"), m_work.path()}).status, 0);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QVERIFY(rack.log(2).filter(QStringLiteral("clock set to %1").arg(today)).size() == 1);
+    // A backup before each write: IP, MAC, clock.
+    QCOMPARE(QDir(m_work.path()).entryList(QDir::Files).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
