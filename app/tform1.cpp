@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "as_found_keeper.h"
 #include "designed_look.h"
 #include "font_color.h"
 #include "guarded.h"
@@ -36,6 +37,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     m_panel = std::make_unique<WidgetPanel>(this);
     m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
     m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);
+    m_asFound = std::make_unique<AsFoundKeeper>(*m_session);
     m_session->setSectionStep([this](int position) {
         // The run clicks the section's button as a user would, with the button
         // as Sender; errors go back to the run, which ends.
@@ -79,15 +81,27 @@ void TForm1::connectHandlers()
             guarded([&] { (this->*handler)(button); });
         });
     };
+    // A user's write first keeps the module's settings as found; one that
+    // cannot be kept stops the write (the send-all run's own clicks of these
+    // buttons come after its start has kept them).
+    auto onWriteClick = [this](const QString &name, Handler handler) {
+        auto *button = findChild<QAbstractButton *>(name);
+        connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
+            guarded([&] {
+                m_asFound->keepBeforeWrite();
+                (this->*handler)(button);
+            });
+        });
+    };
     for (int j = 1; j <= 4; ++j)
-        onClick(QStringLiteral("Button_Send%1").arg(j), &TForm1::Button_Send1Click);
-    onClick(QStringLiteral("Button_Send5"), &TForm1::Button_Send5Click);
-    onClick(QStringLiteral("Button_Send6"), &TForm1::Button_Send6Click);
+        onWriteClick(QStringLiteral("Button_Send%1").arg(j), &TForm1::Button_Send1Click);
+    onWriteClick(QStringLiteral("Button_Send5"), &TForm1::Button_Send5Click);
+    onWriteClick(QStringLiteral("Button_Send6"), &TForm1::Button_Send6Click);
+    onWriteClick(QStringLiteral("Button_All_Send"), &TForm1::Button_All_SendClick);
     onClick(QStringLiteral("Button_Connect"), &TForm1::Button_ConnectClick);
     onClick(QStringLiteral("Button_DisCon"), &TForm1::Button_DisConClick);
     onClick(QStringLiteral("Button_SetCon"), &TForm1::Button_SetConClick);
     onClick(QStringLiteral("Button_All_Load"), &TForm1::Button_All_LoadClick);
-    onClick(QStringLiteral("Button_All_Send"), &TForm1::Button_All_SendClick);
     onClick(QStringLiteral("Button1"), &TForm1::Button1Click);
     onClick(QStringLiteral("Button_NSetClick"), &TForm1::Button_NSetClickClick);
     onClick(QStringLiteral("Button_NLoadClick"), &TForm1::Button_NLoadClickClick);

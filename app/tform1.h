@@ -1,5 +1,6 @@
 #pragma once
 
+#include "as_found_keeper.h"
 #include "controls_link.h"
 #include "file_dialogs.h"
 #include "module_session.h"
@@ -62,6 +63,8 @@ public:
     korva::Port &ComPort1() { return m_session->port(); }
     korva::ModuleSession &session() { return *m_session; }
     korva::ControlsLink &link() { return *m_link; }
+    // Keeps the module's settings as found before a user's write.
+    korva::AsFoundKeeper &asFoundKeeper() { return *m_asFound; }
     WidgetPanel &panel() { return *m_panel; }
 
 private:
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<WidgetPanel> m_panel;
     std::unique_ptr<korva::ModuleSession> m_session;
     std::unique_ptr<korva::ControlsLink> m_link;
+    std::unique_ptr<korva::AsFoundKeeper> m_asFound;
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
 };

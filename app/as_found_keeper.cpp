@@ -1,0 +1,63 @@
+#include "as_found_keeper.h"
+
+#include "as_found_backup.h"
+#include "error.h"
+#include "module_session.h"
+#include "network_fields.h"
+#include "settings_compare.h"
+#include "settings_fields.h"
+#include "settings_file.h"
+#include "value_panel.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace korva {
+
+AsFoundKeeper::AsFoundKeeper(ModuleSession &session, QObject *parent)
+    : QObject(parent)
+    , m_session(session)
+    , m_folder(defaultBackupFolder())
+{
+    connect(&session, &ModuleSession::connectionChanged, this, [this] {
+        m_networkLoaded = m_macLoaded = false;
+        m_keptSinceLoad = false;
+    });
+    connect(&session, &ModuleSession::imageLoaded, this, [this] { m_keptSinceLoad = false; });
+    connect(&session, &ModuleSession::networkLoaded, this, [this] {
+        m_networkLoaded = true;
+        m_keptSinceLoad = false;
+    });
+    connect(&session, &ModuleSession::macLoaded, this, [this] {
+        m_macLoaded = true;
+        m_keptSinceLoad = false;
+    });
+}
+
+QString AsFoundKeeper::keepBeforeWrite()
+{
+    if (!m_session.isConnected() || !m_session.hasLoadedImage() || m_keptSinceLoad)
+        return {};
+    ValuePanel panel;
+    showModuleSettings(panel, m_session.settingsImage(), m_session.networkBlock(), m_session.macBlock());
+    if (!m_networkLoaded) {
+        for (const FieldDesc &row : ipEditRows())
+            panel.setText(QLatin1String(row.control), QString());
+    }
+    if (!m_macLoaded) {
+        for (const FieldDesc &row : macEditRows())
+            panel.setText(QLatin1String(row.control), QString());
+    }
+    const QString serial = QString::fromLatin1(codec::getText(systemIn(m_session.settingsImage()), kSerialNumberField.offset));
+    QString path;
+    try {
+        path = saveAsFoundBackup(m_folder, serial, QDateTime::currentDateTime(), settingsFileBytes(panel));
+    } catch (const Error &error) {
+        throw Error(QStringLiteral("Nothing was sent: the module's settings as found could not be backed up. %1")
+                        .arg(error.message()));
+    }
+    m_keptSinceLoad = true;
+    return path;
+}
+
+} // namespace korva

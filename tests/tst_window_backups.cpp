@@ -1,0 +1,161 @@
+// The window's as-found backups, against the simulated module.
+#include "messages.h"
+#include "settings_file.h"
+#include "shown_box.h"
+#include "simulated_module.h"
+#include "simulator_process.h"
+#include "tform1.h"
+#include "trace_event.h"
+#include "value_panel.h"
+#include "settings_compare.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace korva;
+
+namespace {
+
+const Shown kLoadOk{MessageKind::Message, " Load OK "};
+const Shown kSendOk{MessageKind::Message, " Send OK "};
+const Shown kNotReady{MessageKind::Message, " Not Ready "};
+constexpr int kWaitMs = 10000;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the module holds as a settings file, with the network and MAC lines
+// empty (the window did not read them).
+QByteArray factoryBackup()
+{
+    ValuePanel panel;
+    showModuleSettings(panel, SimulatedModule::factoryImage(), {}, {});
+    for (int n = 1; n <= 4; ++n)
+        panel.setText(QStringLiteral("Edit_Src_Ip%1").arg(n), QString());
+    for (int n = 1; n <= 6; ++n)
+        panel.setText(QStringLiteral("Edit_Mac%1").arg(n), QString());
+    return settingsFileBytes(panel);
+}
+
+} // namespace
+
+class TestWindowBackups : public QObject
+{
+    Q_OBJECT
+
+    QList<Shown> shown;
+
+    std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim, const QString &folder)
+    {
+        qputenv("KORVA410_PORT", sim.path().toLocal8Bit());
+        auto form = std::make_unique<TForm1>();
+        qunsetenv("KORVA410_PORT");
+        form->asFoundKeeper().setFolder(folder);
+        return form;
+    }
+    static void click(TForm1 &form, const char *name) { form.findChild<QAbstractButton *>(name)->click(); }
+    static QStringList backups(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
+            QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+    }
+    void init()
+    {
+        shown.clear();
+        setMessageSeam([this](MessageKind kind, const QString &text) { shown.append({kind, text}); });
+    }
+    void cleanup() { setMessageSeam({}); }
+
+    void keepsTheLoadedSettingsOncePerLoad()
+    {
+        SimulatorProcess sim;
+        QTemporaryDir dir;
+        auto form = windowOn(sim, dir.path());
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+
+        click(*form, "Button_Send2");
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, kWaitMs);
+        QCOMPARE(shown.last(), kSendOk);
+        QCOMPARE(backups(dir.path()).size(), 1);
+        const QString kept = backups(dir.path()).first();
+        QVERIFY2(kept.startsWith(QLatin1String("21070415_")), qPrintable(kept));
+        QCOMPARE(readFile(QDir(dir.path()).filePath(kept)), factoryBackup());
+
+        // A second write after the same load keeps nothing new.
+        click(*form, "Button_Send5");
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 3, kWaitMs);
+        QCOMPARE(backups(dir.path()).size(), 1);
+
+        // A new load, then "Send" of all sections: one more.
+        click(*form, "Button_All_Load");
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 4, kWaitMs);
+        click(*form, "Button_All_Send");
+        QCOMPARE(backups(dir.path()).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 5, kWaitMs);
+        QCOMPARE(shown.last(), kSendOk);
+        QCOMPARE(backups(dir.path()).size(), 2);
+    }
+
+    void nothingLoadedKeepsNothingAndSaysNothing()
+    {
+        SimulatorProcess sim({QStringLiteral("--silent")});
+        QTemporaryDir dir;
+        auto form = windowOn(sim, dir.path());
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kNotReady}, kWaitMs);
+        click(*form, "Button_Send1");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, (QList<Shown>{kNotReady, kNotReady}), kWaitMs);
+        QVERIFY(backups(dir.path()).isEmpty());
+    }
+
+    void aBackupThatCannotBeSavedStopsTheWrite_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("Send Set Ch1") << QByteArray("Button_Send1");
+        QTest::newRow("Send Set Data") << QByteArray("Button_Send6");
+        QTest::newRow("Send") << QByteArray("Button_All_Send");
+    }
+
+    void aBackupThatCannotBeSavedStopsTheWrite()
+    {
+        QFETCH(QByteArray, button);
+        SimulatorProcess sim;
+        QTemporaryDir dir;
+        // The folder cannot be made: its parent is a plain file.
+        const QString blocker = QDir(dir.path()).filePath(QStringLiteral("blocker"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto form = windowOn(sim, QDir(blocker).filePath(QStringLiteral("backups")));
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+
+        QList<QByteArray> written;
+        connect(&form->session(), &ModuleSession::traced, this, [&written](const TraceEvent &event) {
+            if (event.kind == TraceEvent::Kind::Command || event.kind == TraceEvent::Kind::Payload)
+                written.append(event.bytes);
+        });
+        click(*form, button.constData());
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().kind, MessageKind::Error);
+        QVERIFY2(shown.last().text.contains(QLatin1String("backed up")) && shown.last().text.contains(blocker),
+                 qPrintable(shown.last().text));
+        // Nothing goes out, not even after a send-all's first step would have.
+        QTest::qWait(800);
+        QCOMPARE(written, QList<QByteArray>());
+        QCOMPARE(shown.size(), 2);
+    }
+};
+
+QTEST_MAIN(TestWindowBackups)
+#include "tst_window_backups.moc"
