@@ -1,7 +1,7 @@
 // Measures the reply window as the window runs it, with real timers on the
 // fake port: how long after its issue a channel set's window closes (nominal
 // 200 ms), and how long the close takes to hand the 97 payload bytes to the
-// port. Prints min / median / max over the runs.
+// port (97 TransmitChar calls and one Flush). Prints min / median / max over the runs.
 #include "controls_link.h"
 #include "module_session.h"
 #include "fake_panel.h"
@@ -56,14 +56,15 @@ int main(int argc, char **argv)
         clock.start();
         link.sendChannel(i % 4);
         loop.exec();
-        if (port.calls.size() != 1 + 97) {
-            std::fprintf(stderr, "run %d: %lld calls instead of 98\n", i, static_cast<long long>(port.calls.size()));
+        if (port.calls.size() != 1 + 97 + 1 || port.calls.last().kind != PortCall::Flush) {
+            std::fprintf(stderr, "run %d: %lld calls instead of 99 ending in a flush\n", i,
+                         static_cast<long long>(port.calls.size()));
             return 1;
         }
         windowNs.push_back(closeStart);
         closeNs.push_back(closeEnd - closeStart);
     }
     report("issue to close of the window", windowNs);
-    report("close: 97 TransmitChar calls", closeNs);
+    report("close: 97 TransmitChar, 1 Flush", closeNs);
     return 0;
 }
