@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/timerfd.h>
@@ -62,6 +63,7 @@ void EnableTimer::setEnabled(bool enabled)
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
+    m_pendingExpiries = 0;
     if (enabled)
         arm();
     else
@@ -117,14 +119,28 @@ void EnableTimer::onDeadline()
         return; // disarmed or re-armed since the line became readable
     if (!m_enabled)
         return;
+    // Delivered from the next turn of the event loop, after whatever else
+    // became ready with the deadline in this one.
+    const bool queued = m_pendingExpiries > 0;
+    m_pendingExpiries += static_cast<long long>(expiries);
+    if (!queued)
+        QMetaObject::invokeMethod(this, &EnableTimer::deliverExpiry, Qt::QueuedConnection);
+#endif
+}
+
+void EnableTimer::deliverExpiry()
+{
+    const long long expiries = std::exchange(m_pendingExpiries, 0);
+    if (expiries == 0 || !m_enabled)
+        return; // disabled (or disabled and enabled again) meanwhile
     if (m_singleShot) {
         m_enabled = false;
+        disarm();
     } else {
         // Missed periods are not made up: one timeout, the next on the period's grid.
-        m_deadline += std::chrono::milliseconds(m_intervalMs) * static_cast<long long>(expiries);
+        m_deadline += std::chrono::milliseconds(m_intervalMs) * expiries;
     }
     emit timeout();
-#endif
 }
 
 void EnableTimer::onFallbackTimeout()

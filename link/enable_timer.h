@@ -19,6 +19,10 @@ namespace korva {
 // QTimer runs it. Either way timeout() is emitted from the event loop of the
 // timer's thread, and a timer disabled after its deadline passed but before
 // the event loop got to it does not fire.
+//
+// Events that were due with the deadline go first: bytes that arrived on a
+// line before the deadline are taken in before timeout() is emitted, even
+// when a busy machine lets the event loop see both at once.
 class EnableTimer : public QObject
 {
     Q_OBJECT
@@ -41,12 +45,15 @@ private:
     void arm();
     void disarm();
     void onDeadline();
+    void deliverExpiry();
     void onFallbackTimeout();
 
     const int m_intervalMs;
     const bool m_singleShot;
     bool m_enabled = false;
     Clock::time_point m_deadline{};
+    // Periods passed at the deadline taken from the system, not yet delivered.
+    long long m_pendingExpiries = 0;
 
     // The clock deadline, when the system has one; -1 otherwise.
     int m_fd = -1;

@@ -1,12 +1,18 @@
 // The Enabled-switched timer: one-shot and periodic expiry, enabling a running
 // timer keeps its first expiry, disabling stops it (an expiry already due but
-// not yet taken by the event loop included), and what remainingTime says.
+// not yet taken by the event loop included), what remainingTime says, and
+// bytes that arrived before the deadline are taken in before it fires.
 #include "enable_timer.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTest>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using korva::EnableTimer;
 
@@ -23,6 +29,7 @@ private slots:
     void disablingAfterTheDeadlineBeforeDispatchDropsTheExpiry();
     void reEnablingAfterDisableStartsAFullInterval();
     void enablingFromTheTimeoutHandlerStartsAgain();
+    void bytesDueWithTheDeadlineAreTakenFirst();
 };
 
 void TestEnableTimer::startsDisabled()
@@ -125,6 +132,35 @@ void TestEnableTimer::enablingFromTheTimeoutHandlerStartsAgain()
     timer.setEnabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(fired, 3, 5000);
     QVERIFY(!timer.isEnabled());
+}
+
+// A busy machine: the event loop sees the deadline and the bytes that
+// arrived before it at once. The bytes' handler (registered after the timer)
+// still runs first.
+void TestEnableTimer::bytesDueWithTheDeadlineAreTakenFirst()
+{
+#ifdef Q_OS_UNIX
+    EnableTimer timer(5, true);
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    QStringList order;
+    QSocketNotifier line(fds[0], QSocketNotifier::Read);
+    connect(&line, &QSocketNotifier::activated, &line, [&] {
+        char byte = 0;
+        QCOMPARE(::read(fds[0], &byte, 1), ssize_t(1));
+        order << QStringLiteral("bytes");
+    });
+    connect(&timer, &EnableTimer::timeout, &timer, [&] { order << QStringLiteral("timeout"); });
+    timer.setEnabled(true);
+    QCOMPARE(::write(fds[1], "x", 1), ssize_t(1));
+    QThread::msleep(30); // both are due before the event loop runs again
+    QTRY_COMPARE(order.size(), 2);
+    QCOMPARE(order, (QStringList{QStringLiteral("bytes"), QStringLiteral("timeout")}));
+    ::close(fds[0]);
+    ::close(fds[1]);
+#else
+    QSKIP("needs a pipe");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestEnableTimer)
