@@ -1,0 +1,100 @@
+#include "trace_window.h"
+
+#include "error.h"
+#include "guarded.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+TraceWindow::TraceWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_view(new QPlainTextEdit(this))
+    , m_copy(new QPushButton(QStringLiteral("Copy"), this))
+    , m_save(new QPushButton(QStringLiteral("Save as"), this))
+{
+    setObjectName(QStringLiteral("TraceWindow"));
+    setWindowTitle(QStringLiteral("KORVA 410 - Trace"));
+    m_view->setObjectName(QStringLiteral("TraceView"));
+    m_view->setReadOnly(true);
+    m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_view->setMaximumBlockCount(kMaxLines);
+    m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_copy->setObjectName(QStringLiteral("TraceCopy"));
+    m_save->setObjectName(QStringLiteral("TraceSaveAs"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_copy);
+    buttons->addWidget(m_save);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_view);
+    layout->addLayout(buttons);
+    resize(900, 420);
+
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(kBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &TraceWindow::flush);
+    connect(m_copy, &QPushButton::clicked, this, [this] { copyToClipboard(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { guarded([this] { saveAs(); }); });
+}
+
+void TraceWindow::add(const korva::TraceEvent &event)
+{
+    m_pending += m_format.lines(event);
+    // A flood of bytes while the batch waits keeps only what the view would.
+    if (m_pending.size() > kMaxLines)
+        m_pending.erase(m_pending.begin(), m_pending.end() - kMaxLines);
+    if (!m_batch.isActive())
+        m_batch.start();
+}
+
+void TraceWindow::flush()
+{
+    if (m_pending.isEmpty())
+        return;
+    const QStringList lines = std::exchange(m_pending, {});
+    m_view->appendPlainText(lines.join(QLatin1Char('\n')));
+}
+
+QString TraceWindow::text() const
+{
+    QStringList lines;
+    if (!m_view->document()->isEmpty()) {
+        for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
+            lines << block.text();
+    }
+    lines += m_pending;
+    if (lines.size() > kMaxLines)
+        lines.erase(lines.begin(), lines.end() - kMaxLines);
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+int TraceWindow::lineCount() const { return int(text().count(QLatin1Char('\n'))); }
+
+void TraceWindow::saveTo(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw korva::Error(QStringLiteral("Cannot save the trace to %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = text().toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw korva::Error(QStringLiteral("Cannot save the trace to %1: %2").arg(path, file.errorString()));
+}
+
+void TraceWindow::copyToClipboard() const { QApplication::clipboard()->setText(text()); }
+
+void TraceWindow::saveAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save the trace"), QStringLiteral("trace.txt"),
+                                                      QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (!path.isEmpty())
+        saveTo(path);
+}
