@@ -50,6 +50,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
             Button_Send6Click(button);
     });
     fillControlTable();
+    m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session);
     connectHandlers();
 }
 
@@ -124,11 +125,25 @@ void TForm1::connectHandlers()
     // The session runs the reply window, the send-all run and the line's
     // receive events itself; the window shows what comes of them.
     ModuleSession *session = m_session.get();
-    connect(session, &ModuleSession::message, this, [](const QString &text) { ShowMessage(text); });
+    // A compare or a verify's read-back keeps its loads out of the controls,
+    // and holds back the messages that belong to it.
+    connect(session, &ModuleSession::message, this, [this](const QString &text) {
+        if (!m_check->takesMessage(text))
+            ShowMessage(text);
+    });
     connect(session, &ModuleSession::failed, this, [](const QString &text) { ShowException(text); });
-    connect(session, &ModuleSession::imageLoaded, this, [this] { load_disp(); });
-    connect(session, &ModuleSession::networkLoaded, this, [this] { net_disp(kNetDispNetwork); });
-    connect(session, &ModuleSession::macLoaded, this, [this] { net_disp(kNetDispMac); });
+    connect(session, &ModuleSession::imageLoaded, this, [this] {
+        if (!m_check->isReading())
+            load_disp();
+    });
+    connect(session, &ModuleSession::networkLoaded, this, [this] {
+        if (!m_check->isReading())
+            net_disp(kNetDispNetwork);
+    });
+    connect(session, &ModuleSession::macLoaded, this, [this] {
+        if (!m_check->isReading())
+            net_disp(kNetDispMac);
+    });
     connect(session, &ModuleSession::connectionChanged, this, [this](bool connected) {
         if (!connected)
             showPortClosed();

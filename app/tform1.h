@@ -1,6 +1,7 @@
 #pragma once
 
 #include "as_found_keeper.h"
+#include "check_group.h"
 #include "controls_link.h"
 #include "file_dialogs.h"
 #include "module_session.h"
@@ -65,6 +66,7 @@ public:
     korva::ControlsLink &link() { return *m_link; }
     // Keeps the module's settings as found before a user's write.
     korva::AsFoundKeeper &asFoundKeeper() { return *m_asFound; }
+    CheckGroup &checkGroup() { return *m_check; }
     WidgetPanel &panel() { return *m_panel; }
 
 private:
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<korva::ModuleSession> m_session;
     std::unique_ptr<korva::ControlsLink> m_link;
     std::unique_ptr<korva::AsFoundKeeper> m_asFound;
+    std::unique_ptr<CheckGroup> m_check;
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
 };

@@ -14,3 +14,8 @@ if(TARGET korva410-sim AND TARGET korva_sim)
     endif()
 endif()
 korva_add_test(trace_window LIBS korva_app)
+if(TARGET korva410-sim AND TARGET korva_sim)
+    korva_add_test(check_group LIBS korva_app korva_sim korva_testsupport
+                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
+    add_dependencies(tst_check_group korva410-sim)
+endif()

@@ -803,6 +803,8 @@ void TestLayout::everyControlListed()
     }
     QSet<QString> found;
     for (QWidget *w : m_window->findChildren<QWidget *>()) {
+        if (w->window() != m_window.get()) // the trace window is one of its own
+            continue;
         if (qobject_cast<TEdit *>(w) || qobject_cast<TComboBox *>(w) || qobject_cast<QCheckBox *>(w)
             || qobject_cast<QPushButton *>(w) || qobject_cast<QGroupBox *>(w) || qobject_cast<TPanel *>(w)) {
             QVERIFY2(named.contains(w->objectName()), qPrintable(w->objectName()));

@@ -1,0 +1,253 @@
+#include "check_group.h"
+
+#include "difference_mark.h"
+#include "messages.h"
+#include "packing.h"
+#include "protocol_messages.h"
+#include "settings_compare.h"
+#include "settings_file_layout.h"
+#include "trace_log.h"
+#include "trace_window.h"
+#include "value_panel.h"
+#include "widget_panel.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSettings>
+#include <QWidget>
+
+using namespace korva;
+
+namespace {
+
+const QString kVerifyKey = QStringLiteral("check/verifyAfterSend");
+
+bool isSectionSet(Operation operation)
+{
+    return operation == Operation::ChannelSet || operation == Operation::AuxSet || operation == Operation::SystemSet;
+}
+
+template<std::size_t N>
+QByteArray bytesOf(const std::array<quint8, N> &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(N));
+}
+
+std::span<const quint8> spanOf(const QByteArray &bytes)
+{
+    return {reinterpret_cast<const quint8 *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+QString moduleToolTip(const QString &value)
+{
+    return QStringLiteral("Module: %1").arg(value.isEmpty() ? QStringLiteral("(empty)") : value);
+}
+
+} // namespace
+
+CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &session)
+    : m_window(window)
+    , m_panel(panel)
+    , m_session(session)
+    , m_reader(session)
+    , m_verify(window->findChild<QCheckBox *>(QStringLiteral("CheckBox_Verify_Send")))
+    , m_trace(new TraceWindow(window))
+{
+    m_verify->setChecked(QSettings().value(kVerifyKey, false).toBool());
+    connect(m_verify, &QCheckBox::toggled, this, [](bool on) { QSettings().setValue(kVerifyKey, on); });
+    connect(window->findChild<QAbstractButton *>(QStringLiteral("Button_Compare")), &QAbstractButton::clicked, this,
+            [this] { compare(); });
+    connect(window->findChild<QAbstractButton *>(QStringLiteral("Button_Trace")), &QAbstractButton::clicked, this,
+            [this] { showTrace(); });
+
+    connect(&m_session, &ModuleSession::traced, m_trace, &TraceWindow::add);
+    connect(&m_session, &ModuleSession::finished, this, &CheckGroup::onFinished);
+    connect(&m_reader, &SettingsReader::finished, this, &CheckGroup::onRead);
+    connect(&m_reader, &SettingsReader::failed, this, &CheckGroup::onReadFailed);
+    // A load the user asked for shows the module's values: the marks are stale.
+    connect(&m_session, &ModuleSession::imageLoaded, this, [this] {
+        if (!isReading())
+            clearMarks();
+    });
+
+    m_readBackTimer.setSingleShot(true);
+    m_readBackTimer.setInterval(kReadBackDelayMs);
+    connect(&m_readBackTimer, &QTimer::timeout, this, &CheckGroup::readBack);
+    watchForEdits();
+}
+
+CheckGroup::~CheckGroup() = default;
+
+bool CheckGroup::verifyAfterSend() const { return m_verify->isChecked(); }
+
+bool CheckGroup::takesMessage(const QString &text) const
+{
+    if (isReading() && text == msgLoadOk())
+        return true;
+    // A section's " Send OK " waits for its read-back.
+    return verifyAfterSend() && text == msgSendOk() && isSectionSet(Operation(m_session.pendingOperation()));
+}
+
+void CheckGroup::showTrace()
+{
+    m_trace->show();
+    m_trace->raise();
+    m_trace->activateWindow();
+}
+
+void CheckGroup::traceToFile(const QString &path)
+{
+    m_traceLog = std::make_unique<TraceLog>(path);
+    connect(&m_session, &ModuleSession::traced, this, [this](const TraceEvent &event) { m_traceLog->add(event); });
+}
+
+void CheckGroup::compare()
+{
+    clearMarks();
+    if (!m_session.isConnected()) {
+        ShowMessage(msgComPortNotConnect());
+        return;
+    }
+    m_readBackTimer.stop();
+    m_reading = Reading::Compare;
+    m_reader.start();
+}
+
+void CheckGroup::onRead(const ModuleSettings &settings)
+{
+    if (m_reading != Reading::Compare)
+        return;
+    m_reading = Reading::None;
+    ValuePanel module;
+    showModuleSettings(module, settings.image, settings.network, settings.mac);
+    const QList<SettingDifference> differences = compareSettings(m_panel, module, CompareRule::AsLoaded);
+    for (const SettingDifference &difference : differences)
+        mark(difference.control, difference.second);
+    ShowMessage(differenceMessage(differences.size()));
+}
+
+void CheckGroup::onReadFailed(Operation operation, Outcome outcome)
+{
+    if (m_reading != Reading::Compare)
+        return;
+    m_reading = Reading::None;
+    // " Not Ready " and an incomplete load all have been said already; the
+    // network and MAC reads drop a short answer without a word.
+    if (outcome == Outcome::ShortReply && operation != Operation::LoadAll)
+        ShowMessage(QStringLiteral(" Incomplete answer from the module (%1). Nothing was compared. ")
+                        .arg(QLatin1String(operationName(operation))));
+}
+
+void CheckGroup::onFinished(Operation operation, Outcome outcome)
+{
+    if (m_reading == Reading::ReadBack && operation == Operation::LoadAll) {
+        m_reading = Reading::None;
+        if (outcome == Outcome::Done)
+            verify(m_session.settingsImage());
+        return;
+    }
+    if (!isSectionSet(operation) || !verifyAfterSend())
+        return;
+    if (outcome != Outcome::Done) {
+        // The module did not take it; " Not Ready " says so.
+        if (!m_session.sendAllRunning())
+            m_sent.clear();
+        return;
+    }
+    switch (operation) {
+    case Operation::ChannelSet:
+        m_sent[channelSection(m_session.pendingChannel() - 1)] = bytesOf(m_session.channelPayload());
+        break;
+    case Operation::AuxSet: m_sent[Section::Aux] = bytesOf(m_session.auxPayload()); break;
+    default: m_sent[Section::System] = bytesOf(m_session.systemPayload()); break;
+    }
+    // The sections of a full send are read back once, after the last.
+    if (!m_session.sendAllRunning())
+        m_readBackTimer.start();
+}
+
+void CheckGroup::readBack()
+{
+    if (m_sent.empty())
+        return;
+    // Never cut into an exchange under way.
+    if (m_session.isWindowOpen() || m_session.sendAllRunning()) {
+        m_readBackTimer.start();
+        return;
+    }
+    if (!m_session.isConnected()) {
+        m_sent.clear();
+        return;
+    }
+    m_reading = Reading::ReadBack;
+    m_session.loadAll();
+}
+
+void CheckGroup::verify(const SettingsImage &image)
+{
+    const auto sent = std::exchange(m_sent, {});
+    ValuePanel module;
+    showImage(module, image);
+    QStringList differing;
+    for (const auto &[section, bytes] : sent)
+        differing += differingControls(section, spanOf(bytes), sectionIn(image, section));
+    clearMarks();
+    for (const QString &control : std::as_const(differing))
+        mark(control, shownValue(module, control));
+    ShowMessage(differing.isEmpty() ? msgSendOk() : differenceMessage(differing.size()));
+}
+
+void CheckGroup::mark(const QString &control, const QString &moduleValue)
+{
+    QWidget *widget = m_panel.widget(control);
+    Mark &m = m_marks[control];
+    if (!m.frame) {
+        m.toolTip = widget->toolTip();
+        m.frame = new DifferenceMark(widget);
+    }
+    widget->setToolTip(moduleToolTip(moduleValue));
+}
+
+void CheckGroup::clearMark(const QString &control)
+{
+    const auto it = m_marks.find(control);
+    if (it == m_marks.end())
+        return;
+    delete it->frame.data();
+    m_panel.widget(control)->setToolTip(it->toolTip);
+    m_marks.erase(it);
+}
+
+void CheckGroup::clearMarks()
+{
+    const QStringList controls = m_marks.keys();
+    for (const QString &control : controls)
+        clearMark(control);
+}
+
+QStringList CheckGroup::markedControls() const
+{
+    QStringList controls = m_marks.keys();
+    controls.sort();
+    return controls;
+}
+
+// Any change of a marked control's value clears its mark: an edit, a load,
+// an opened file.
+void CheckGroup::watchForEdits()
+{
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        QWidget *widget = m_panel.widget(line.control);
+        const QString name = line.control;
+        auto clear = [this, name] { clearMark(name); };
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            connect(edit, &QLineEdit::textChanged, this, clear);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, clear);
+            connect(combo, &QComboBox::editTextChanged, this, clear);
+        } else if (auto *box = qobject_cast<QCheckBox *>(widget))
+            connect(box, &QCheckBox::toggled, this, clear);
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "module_session.h"
+#include "record_compare.h"
+#include "settings_reader.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+class DifferenceMark;
+class QCheckBox;
+class QWidget;
+class TraceWindow;
+class WidgetPanel;
+
+namespace korva { class TraceLog; }
+
+// The window's "Check" group: compare the controls with the module, verify a
+// send by reading it back, and the trace of the line.
+//
+// Compare reads the module whole (load all, network, MAC) without changing
+// any control, then marks every control whose shown value differs from what
+// a load would show, with the module's value as its tooltip, and says how
+// many differ. With "Verify after Send" ticked, every section that a "Send
+// Set" button or a send of all sections got out is read back (one load all,
+// 500 ms after its command, as the sections of a full send follow each other)
+// and compared byte for byte with what was sent: " Send OK " only when the
+// module holds it all, else the marks and the count. Unticked, nothing but
+// the user's own commands goes on the line.
+//
+// While a compare or a read-back runs, the window keeps the loads out of its
+// controls (isReading()) and lets this group hold back the messages that
+// belong to it (takesMessage()). A mark clears when its control changes, on
+// the next load from the module, and on a new compare.
+class CheckGroup : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kReadBackDelayMs = 300;
+
+    CheckGroup(QWidget *window, WidgetPanel &panel, korva::ModuleSession &session);
+    ~CheckGroup() override;
+
+    bool isReading() const { return m_reading != Reading::None; }
+    // A read is under way or a read-back waits for its turn.
+    bool isBusy() const { return isReading() || m_readBackTimer.isActive(); }
+    bool takesMessage(const QString &text) const;
+
+    void compare();
+    bool verifyAfterSend() const;
+    TraceWindow &traceWindow() { return *m_trace; }
+    void showTrace();
+    // Also writes the trace to a file; raises korva::Error when it cannot.
+    void traceToFile(const QString &path);
+
+    QStringList markedControls() const;
+    void clearMarks();
+
+private:
+    enum class Reading { None, Compare, ReadBack };
+
+    void onFinished(korva::Operation operation, korva::Outcome outcome);
+    void onRead(const korva::ModuleSettings &settings);
+    void onReadFailed(korva::Operation operation, korva::Outcome outcome);
+    void readBack();
+    void verify(const korva::SettingsImage &image);
+    void mark(const QString &control, const QString &moduleValue);
+    void clearMark(const QString &control);
+    void watchForEdits();
+
+    QWidget *m_window;
+    WidgetPanel &m_panel;
+    korva::ModuleSession &m_session;
+    korva::SettingsReader m_reader;
+    QCheckBox *m_verify = nullptr;
+    TraceWindow *m_trace = nullptr;
+    std::unique_ptr<korva::TraceLog> m_traceLog;
+
+    Reading m_reading = Reading::None;
+    // Sections got out since the last read-back, as sent.
+    std::map<korva::Section, QByteArray> m_sent;
+    QTimer m_readBackTimer;
+
+    struct Mark {
+        QPointer<DifferenceMark> frame;
+        QString toolTip; // the control's own, put back when the mark clears
+    };
+    QHash<QString, Mark> m_marks;
+};
