@@ -75,6 +75,9 @@ CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &sessi
     m_readBackTimer.setSingleShot(true);
     m_readBackTimer.setInterval(kReadBackDelayMs);
     connect(&m_readBackTimer, &QTimer::timeout, this, &CheckGroup::readBack);
+    m_compareTimer.setSingleShot(true);
+    m_compareTimer.setInterval(20);
+    connect(&m_compareTimer, &QTimer::timeout, this, &CheckGroup::startCompare);
     watchForEdits();
 }
 
@@ -111,6 +114,18 @@ void CheckGroup::compare()
         return;
     }
     m_readBackTimer.stop();
+    m_sent.clear();
+    startCompare();
+}
+
+void CheckGroup::startCompare()
+{
+    if (m_session.isWindowOpen() || m_session.sendAllRunning()) {
+        m_compareTimer.start();
+        return;
+    }
+    if (!m_session.isConnected())
+        return;
     m_reading = Reading::Compare;
     m_reader.start();
 }

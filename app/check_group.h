@@ -24,7 +24,8 @@ namespace korva { class TraceLog; }
 // The window's "Check" group: compare the controls with the module, verify a
 // send by reading it back, and the trace of the line.
 //
-// Compare reads the module whole (load all, network, MAC) without changing
+// Compare waits for an exchange under way (a reply window, a send of all
+// sections) to end, then reads the module whole (load all, network, MAC) without changing
 // any control, then marks every control whose shown value differs from what
 // a load would show, with the module's value as its tooltip, and says how
 // many differ. With "Verify after Send" ticked, every section that a "Send
@@ -49,7 +50,7 @@ public:
 
     bool isReading() const { return m_reading != Reading::None; }
     // A read is under way or a read-back waits for its turn.
-    bool isBusy() const { return isReading() || m_readBackTimer.isActive(); }
+    bool isBusy() const { return isReading() || m_readBackTimer.isActive() || m_compareTimer.isActive(); }
     bool takesMessage(const QString &text) const;
 
     void compare();
@@ -68,6 +69,7 @@ private:
     void onFinished(korva::Operation operation, korva::Outcome outcome);
     void onRead(const korva::ModuleSettings &settings);
     void onReadFailed(korva::Operation operation, korva::Outcome outcome);
+    void startCompare();
     void readBack();
     void verify(const korva::SettingsImage &image);
     void mark(const QString &control, const QString &moduleValue);
@@ -86,6 +88,8 @@ private:
     // Sections got out since the last read-back, as sent.
     std::map<korva::Section, QByteArray> m_sent;
     QTimer m_readBackTimer;
+    // A compare waits for an exchange under way to end.
+    QTimer m_compareTimer;
 
     struct Mark {
         QPointer<DifferenceMark> frame;

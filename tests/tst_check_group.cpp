@@ -142,6 +142,21 @@ private slots:
         QCOMPARE(form->checkGroup().markedControls(), QStringList{});
     }
 
+    // Compare right after a send: the send's window closes and its payload
+    // goes out first.
+    void compareWaitsForAnOpenWindow()
+    {
+        SimulatorProcess sim;
+        auto form = windowOn(sim);
+        connectAndLoadAll(*form);
+        edit(*form, "Edit_Speed_H2")->setText("12.5");
+        click(*form, "Button_Send5");
+        QVERIFY(form->session().isWindowOpen());
+        click(*form, "Button_Compare");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, (QList<Shown>{kSendOk, message(" Same as module ")}), kWaitMs);
+        QCOMPARE(form->checkGroup().markedControls(), QStringList{});
+    }
+
     void compareWithoutAnAnswer()
     {
         SimulatorProcess sim({"--silent"});
