@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <malloc.h>
@@ -86,6 +87,10 @@ bool waitFor(const std::function<bool()> &done)
 
 int main(int argc, char **argv)
 {
+    // The as-found backups a write keeps go to a folder of their own, removed
+    // at the end.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const int every = argc > 2 ? std::max(1, atoi(argv[2])) : 50;

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -95,6 +96,10 @@ struct Figures {
 
 int main(int argc, char **argv)
 {
+    // The as-found backups a write keeps go to a folder of their own, removed
+    // at the end.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     QApplication app(argc, argv);
     const int replyRuns = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
     const int sendAllRuns = argc > 2 ? std::max(0, atoi(argv[2])) : 3;
