@@ -1,0 +1,11 @@
+# The installation: every file it puts in place, checked in a temporary prefix.
+if(UNIX AND NOT APPLE)
+    korva_add_test(install LIBS Qt6::Gui)
+    if(TARGET tst_install)
+        target_compile_definitions(tst_install PRIVATE
+            "KORVA_CMAKE_COMMAND=\"${CMAKE_COMMAND}\""
+            "KORVA_BUILD_DIR=\"${PROJECT_BINARY_DIR}\""
+            "KORVA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
+        add_dependencies(tst_install korva_programs)
+    endif()
+endif()
