@@ -1,26 +1,40 @@
+#include "com_port.h"
+#include "command_line.h"
+#include "remembered_settings.h"
 #include "startup.h"
 #include "tform1.h"
 
-#include <QCommandLineParser>
+#include <QSettings>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
+
+    // Help, version and command-line errors need no display.
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action != CommandLine::Action::Run) {
+        std::fputs(line.text.toLocal8Bit().constData(), line.exitCode == 0 ? stdout : stderr);
+        return line.exitCode;
+    }
+    const QString noDisplay = missingDisplay(arguments, [](const char *name) { return qEnvironmentVariable(name); });
+    if (!noDisplay.isEmpty()) {
+        std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
+        return 1;
+    }
+    applyCommandLine(line);
+
     KorvaApplication application(argc, argv);
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Configures a KORVA 410 vibration monitor module over a serial line."));
-    parser.addHelpOption();
-    const QCommandLineOption traceOption(QStringLiteral("trace"),
-                                         QStringLiteral("Also append the trace of every exchange with the module "
-                                                        "to <file>."),
-                                         QStringLiteral("file"));
-    parser.addOption(traceOption);
-    parser.process(application);
-
-    return runApplication([&] {
-        auto form = std::make_unique<TForm1>();
-        if (parser.isSet(traceOption))
-            form->checkGroup().traceToFile(parser.value(traceOption));
+    return runApplication([&line] {
+        auto port = std::make_unique<korva::ComPort>();
+        const QSettings remembered;
+        port->applySettings(korva::startupLineSettings(remembered)); // closed: only taken
+        auto form = std::make_unique<TForm1>(std::move(port));
+        if (!line.traceFile.isEmpty())
+            form->checkGroup().traceToFile(line.traceFile);
         return form;
     });
 }
