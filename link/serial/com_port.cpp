@@ -1,6 +1,7 @@
 #include "com_port.h"
 
 #include "error.h"
+#include "port_diagnosis.h"
 
 #include <QScopeGuard>
 #include <QSerialPortInfo>
@@ -122,13 +123,7 @@ qint32 ComPort::effectiveBaudRate() const
 QString ComPort::openErrorMessage(const QString &portName, QSerialPort::SerialPortError error,
                                   const QString &reason)
 {
-    QString message = tr("Cannot open serial port %1: %2.").arg(portName, reason);
-    if (error == QSerialPort::PermissionError) {
-        message += tr(" Another program may be using the port, or your user may not be allowed to use serial"
-                      " ports. On Debian, add the user to the dialout group (sudo adduser $USER dialout), then"
-                      " log out and log in again.");
-    }
-    return message;
+    return tr("Cannot open serial port %1: %2.").arg(portName, reason) + explainOpenFailure(portName, error);
 }
 
 void ComPort::Open()
@@ -326,7 +321,8 @@ void ComPort::onErrorOccurred(QSerialPort::SerialPortError error)
     m_port.close();
     emit ConnectedChanged(false);
     emit LineError(tr("The serial port %1 is no longer available (%2). The port has been closed.")
-                       .arg(m_settings.portName, reason));
+                       .arg(m_settings.portName, reason)
+                   + lineLostAdvice());
 }
 
 } // namespace korva

@@ -48,8 +48,8 @@ public:
     // The order of availablePorts: "COM2" before "COM10".
     static bool portNameLess(const QString &a, const QString &b);
 
-    // The message of a failed open, naming the port and the system's reason;
-    // a permission error also says how to get access.
+    // The message of a failed open, naming the port and the system's reason,
+    // then why in plain words (see explainOpenFailure).
     static QString openErrorMessage(const QString &portName, QSerialPort::SerialPortError error,
                                     const QString &reason);
 

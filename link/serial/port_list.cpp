@@ -1,0 +1,43 @@
+#include "port_list.h"
+
+#include "com_port.h"
+
+#include <QSerialPortInfo>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace korva {
+
+QString PortInfo::details() const
+{
+    QStringList parts;
+    for (const QString &part : {description, manufacturer}) {
+        if (!part.trimmed().isEmpty())
+            parts << part.trimmed();
+    }
+    if (!serialNumber.trimmed().isEmpty())
+        parts << QStringLiteral("serial number %1").arg(serialNumber.trimmed());
+    return parts.join(QLatin1String(", "));
+}
+
+QList<PortInfo> systemPorts()
+{
+    QList<PortInfo> ports;
+    const auto infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+#ifdef Q_OS_WIN
+        const QString name = info.portName();
+#else
+        const QString name = info.systemLocation();
+#endif
+        if (std::any_of(ports.cbegin(), ports.cend(), [&](const PortInfo &p) { return p.name == name; }))
+            continue;
+        ports.append({name, info.description(), info.manufacturer(), info.serialNumber()});
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const PortInfo &a, const PortInfo &b) { return ComPort::portNameLess(a.name, b.name); });
+    return ports;
+}
+
+} // namespace korva

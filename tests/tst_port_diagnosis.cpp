@@ -1,0 +1,193 @@
+// Why a port does not open, in plain words: a pseudo-terminal whose
+// permissions forbid opening it, one held by another program, a path that
+// does not exist, and a line that goes away while open.
+#include "com_port.h"
+#include "error.h"
+#include "port_diagnosis.h"
+#include "port_list.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using korva::ComPort;
+
+namespace {
+
+// A pseudo-terminal of the test's own; the other end stays open with it.
+struct Terminal {
+    int master = -1;
+    int keep = -1;
+    QString device;
+    Terminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return;
+        device = QString::fromLocal8Bit(::ptsname(master));
+        keep = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    }
+    ~Terminal()
+    {
+        if (keep >= 0)
+            ::close(keep);
+        if (master >= 0)
+            ::close(master);
+    }
+    bool ok() const { return master >= 0 && keep >= 0; }
+};
+
+// The message of an open of name that fails; empty when it opened.
+QString openFailure(const QString &name)
+{
+    ComPort port;
+    korva::LineSettings settings = port.settings();
+    settings.portName = name;
+    port.applySettings(settings);
+    try {
+        port.Open();
+    } catch (const korva::Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
+QString holderProgram() { return qEnvironmentVariable("KORVA_PORT_HOLDER"); }
+
+} // namespace
+
+class TestPortDiagnosis : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aMissingPathNamesThePortsThatExist();
+    void aPortHeldByAnotherProgramNamesIt();
+    void forbiddingPermissionsNameTheGroupAndHowToJoin();
+    void aLostLineSaysConnectReconnects();
+};
+
+void TestPortDiagnosis::aMissingPathNamesThePortsThatExist()
+{
+    const QString missing = QStringLiteral("/dev/ttyKORVA410-missing");
+    const QString message = openFailure(missing);
+    QVERIFY2(message.startsWith(QStringLiteral("Cannot open serial port %1: ").arg(missing)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("There is no device %1.").arg(missing)), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("adduser")), qPrintable(message));
+    const QList<korva::PortInfo> ports = korva::systemPorts();
+    if (ports.isEmpty()) {
+        QVERIFY2(message.endsWith(QLatin1String("This computer reports no serial ports: is the adapter plugged in?")),
+                 qPrintable(message));
+    } else {
+        QVERIFY2(message.contains(QLatin1String("The serial ports on this computer: ")), qPrintable(message));
+        for (const korva::PortInfo &port : ports)
+            QVERIFY2(message.contains(port.name), qPrintable(port.name));
+    }
+}
+
+void TestPortDiagnosis::aPortHeldByAnotherProgramNamesIt()
+{
+    Terminal terminal;
+    QVERIFY(terminal.ok());
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(holderProgram(), {QStringLiteral("hold"), terminal.device});
+    QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 20000);
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("open"));
+
+    const QString message = openFailure(terminal.device);
+    QVERIFY2(!message.isEmpty(), "a held port opened a second time");
+    const QString named = QStringLiteral("in use by process %1 (port_holder)").arg(holder.processId());
+    QVERIFY2(message.contains(named), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("adduser")), qPrintable(message)); // not the group advice
+    const QString holderName = korva::portHolder(terminal.device);
+    QVERIFY2(holderName.startsWith(QStringLiteral("process %1 (port_holder)").arg(holder.processId())),
+             qPrintable(holderName));
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(20000));
+    // Once it has let go, the port opens.
+    QVERIFY2(openFailure(terminal.device).isEmpty(), "the port stays held after its holder ended");
+}
+
+void TestPortDiagnosis::forbiddingPermissionsNameTheGroupAndHowToJoin()
+{
+    Terminal terminal;
+    QVERIFY(terminal.ok());
+    const QByteArray device = terminal.device.toLocal8Bit();
+
+    if (::geteuid() != 0) {
+        // The test's own terminal, with every permission taken away.
+        QVERIFY(::chmod(device.constData(), 0) == 0);
+        const QString message = openFailure(terminal.device);
+        ::chmod(device.constData(), 0620);
+        QVERIFY2(message.contains(QLatin1String("belongs to you")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("chmod u+rw %1").arg(terminal.device)), qPrintable(message));
+        return;
+    }
+
+    // As root every device opens: the open is tried by an ordinary user
+    // instead, on a terminal that only the group dialout may use, as a serial
+    // port is on Debian.
+    const group *dialout = ::getgrnam("dialout");
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!dialout || !nobody)
+        QSKIP("needs the group dialout and the user nobody to try the open without root's rights");
+    const gid_t groupId = dialout->gr_gid;
+    const uid_t userId = nobody->pw_uid;
+    const gid_t userGroup = nobody->pw_gid;
+    QVERIFY(::chown(device.constData(), 0, groupId) == 0);
+    QVERIFY(::chmod(device.constData(), 0660) == 0);
+    if (::access(QFile::encodeName(holderProgram()).constData(), F_OK) != 0)
+        QSKIP("the helper program is missing");
+
+    QProcess probe;
+    probe.setChildProcessModifier([userId, userGroup] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(userGroup) != 0 || ::setuid(userId) != 0)
+            ::_exit(97);
+    });
+    probe.start(holderProgram(), {QStringLiteral("open"), terminal.device});
+    if (!probe.waitForStarted(30000))
+        QSKIP(qPrintable(QStringLiteral("the helper cannot run as the user nobody: %1").arg(probe.errorString())));
+    QVERIFY(probe.waitForFinished(30000));
+    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 97)
+        QSKIP("cannot drop to the user nobody here");
+    const QString message = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
+    QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+             qPrintable(message + QString::fromLocal8Bit(probe.readAllStandardError())));
+    QVERIFY2(message.contains(QStringLiteral("may be used by the group dialout (permissions crw-rw----)")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("your user nobody is not a member of it")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("sudo adduser nobody dialout")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("log out and log in again")), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("in use by")), qPrintable(message));
+}
+
+void TestPortDiagnosis::aLostLineSaysConnectReconnects()
+{
+    auto terminal = std::make_unique<Terminal>();
+    QVERIFY(terminal->ok());
+    ComPort port;
+    korva::LineSettings settings = port.settings();
+    settings.portName = terminal->device;
+    port.applySettings(settings);
+    port.Open();
+    QSignalSpy lost(&port, &korva::Port::LineError);
+    terminal.reset(); // the other end goes away: the line hangs up
+    QVERIFY(lost.wait(20000) || lost.count() == 1);
+    const QString message = lost.constFirst().constFirst().toString();
+    QVERIFY2(message.contains(QLatin1String("no longer available")), qPrintable(message));
+    QVERIFY2(message.endsWith(QLatin1String("click \"Connect\" to reconnect.")), qPrintable(message));
+    QVERIFY(!port.Connected());
+}
+
+QTEST_GUILESS_MAIN(TestPortDiagnosis)
+#include "tst_port_diagnosis.moc"
