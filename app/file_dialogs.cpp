@@ -1,6 +1,9 @@
 #include "file_dialogs.h"
 
+#include "remembered_settings.h"
+
 #include <QFileDialog>
+#include <QSettings>
 
 namespace {
 
@@ -34,10 +37,14 @@ void configureFileDialog(QFileDialog &dialog, FileDialogKind kind, const FileDia
     dialog.setNameFilters(nameFilters(settings.filter));
     dialog.setDefaultSuffix(QString());
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!settings.directory.isEmpty())
+        dialog.setDirectory(settings.directory);
     dialog.selectFile(settings.initialFileName);
 }
 
-QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
+namespace {
+
+QString askForFile(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
 {
     if (seam())
         return seam()(kind);
@@ -46,4 +53,17 @@ QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, Q
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
+{
+    QSettings remembered;
+    FileDialogSettings shown = settings;
+    if (shown.directory.isEmpty())
+        shown.directory = korva::lastFolder(remembered);
+    const QString path = askForFile(kind, shown, parent);
+    korva::rememberFolderOf(remembered, path);
+    return path;
 }

@@ -9,12 +9,15 @@ class QWidget;
 // SaveDialog1 and OpenDialog1: one filter entry "*.dat" (stored as
 // "*.dat|*.dat"), the initial file name "*.dat", no default extension: the
 // name is used exactly as typed, and an existing file is replaced without
-// asking. An empty result means the user cancelled.
+// asking. An empty result means the user cancelled. The dialogs open in the
+// folder last used by either of them, remembered between runs (QSettings).
 enum class FileDialogKind { Save, Open };
 
 struct FileDialogSettings {
     QString filter = QStringLiteral("*.dat|*.dat");
     QString initialFileName = QStringLiteral("*.dat");
+    // The folder the dialog opens in; empty: the current folder.
+    QString directory;
 };
 
 QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent);

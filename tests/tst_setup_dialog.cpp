@@ -4,11 +4,14 @@
 
 #include "com_port.h"
 #include "error.h"
+#include "remembered_settings.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QInputDialog>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +84,11 @@ private slots:
     void okAppliesAllSix();
     void cancelChangesNothing();
     void okOnAnOpenPortWithAMissingNameRaises();
+    void listsThePortsWithTheirDetails();
+    void theListIsReadAgainWhenItOpens();
+    void customAsksForTheRate_data();
+    void customAsksForTheRate();
+    void okRemembersTheChoiceForTheNextRun();
 };
 
 void TestSetupDialog::captionLabelsAndChoices()
@@ -219,6 +227,118 @@ void TestSetupDialog::okOnAnOpenPortWithAMissingNameRaises()
     QCOMPARE(port.settings().portName, missing);
     ::close(keep);
     ::close(master);
+}
+
+namespace {
+
+const QList<korva::PortInfo> kPorts{
+    {QStringLiteral("/dev/ttyS0"), QStringLiteral("16550A-compatible COM port"), {}, {}},
+    {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB-Serial Controller"), QStringLiteral("Prolific Technology Inc."),
+     QStringLiteral("A9XK2L")},
+};
+
+QStringList rowOf(const QComboBox *box, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < box->model()->columnCount(); ++column)
+        texts << box->model()->index(row, column).data().toString();
+    return texts;
+}
+
+} // namespace
+
+void TestSetupDialog::listsThePortsWithTheirDetails()
+{
+    SetupDialog dialog(LineSettings{}, kPorts);
+    QCOMPARE(dialog.portBox()->count(), 2);
+    QCOMPARE(rowOf(dialog.portBox(), 0), (QStringList{"/dev/ttyS0", "16550A-compatible COM port", "", ""}));
+    QCOMPARE(rowOf(dialog.portBox(), 1),
+             (QStringList{"/dev/ttyUSB0", "USB-Serial Controller", "Prolific Technology Inc.", "A9XK2L"}));
+    QCOMPARE(dialog.portBox()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Serial number"));
+
+    // The chosen port's details under the list; a typed path is used as typed.
+    dialog.portBox()->setCurrentIndex(1);
+    QCOMPARE(dialog.portBox()->currentText(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(dialog.portDetails()->text(),
+             QStringLiteral("USB-Serial Controller, Prolific Technology Inc., serial number A9XK2L"));
+    QCOMPARE(dialog.settings().portName, QStringLiteral("/dev/ttyUSB0"));
+    dialog.portBox()->lineEdit()->setText(QStringLiteral("/tmp/korva410-sim"));
+    QCOMPARE(dialog.portDetails()->text(), QStringLiteral("Not in the system's list: used as typed"));
+    QCOMPARE(dialog.settings().portName, QStringLiteral("/tmp/korva410-sim"));
+}
+
+void TestSetupDialog::theListIsReadAgainWhenItOpens()
+{
+    SetupDialog dialog(LineSettings{}, kPorts.mid(0, 1));
+    int reads = 0;
+    dialog.setPortSource([&reads] {
+        ++reads;
+        return kPorts; // an adapter was plugged in meanwhile
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.portBox()->lineEdit()->setText(QStringLiteral("/dev/pts/7"));
+    QCOMPARE(dialog.portBox()->count(), 1);
+    dialog.portBox()->showPopup();
+    QCOMPARE(reads, 1);
+    QCOMPARE(dialog.portBox()->count(), 2);
+    QCOMPARE(rowOf(dialog.portBox(), 1).constFirst(), QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(dialog.portBox()->currentText(), QStringLiteral("/dev/pts/7")); // what was typed stays
+    dialog.portBox()->hidePopup();
+    dialog.portBox()->showPopup();
+    QCOMPARE(reads, 2);
+    dialog.portBox()->hidePopup();
+}
+
+void TestSetupDialog::customAsksForTheRate_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a rate of its own") << true << 250000 << "250000";
+    QTest::newRow("a standard rate") << true << 9600 << "9600";
+    QTest::newRow("cancelled") << false << 115200 << "115200";
+}
+
+void TestSetupDialog::customAsksForTheRate()
+{
+    QFETCH(bool, answered);
+    QFETCH(int, rate);
+    QFETCH(QString, shown);
+
+    SetupDialog dialog(LineSettings{}, kPorts);
+    QString question;
+    QTimer::singleShot(0, [&] {
+        auto *ask = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QVERIFY(ask);
+        question = ask->labelText();
+        QCOMPARE(ask->intValue(), 115200); // starts on the rate shown before
+        ask->setIntValue(answered ? rate : 1200);
+        answered ? ask->accept() : ask->reject();
+    });
+    dialog.baudBox()->setCurrentIndex(0);
+    emit dialog.baudBox()->activated(0); // as the user's choice of "Custom"
+    QCOMPARE(question, QStringLiteral("Baud rate (bits per second):"));
+    QCOMPARE(dialog.baudBox()->currentText(), shown);
+    QCOMPARE(dialog.settings().baudRate, rate);
+    QCOMPARE(dialog.baudBox()->findText(QStringLiteral("Custom")), 0); // still offered
+}
+
+void TestSetupDialog::okRemembersTheChoiceForTheNextRun()
+{
+    QSettings().clear();
+    QCOMPARE(korva::loadLineSettings(QSettings()), LineSettings{}); // nothing remembered yet
+
+    ComPort port;
+    const LineSettings wanted = unusual();
+    whenShown(QStringLiteral("OK"), [&wanted](SetupDialog &dialog) { dialog.setSettings(wanted); });
+    QVERIFY(korva::ShowSetupDialog(port));
+    QCOMPARE(korva::loadLineSettings(QSettings()), wanted);
+
+    // Cancel forgets nothing and remembers nothing.
+    whenShown(QStringLiteral("Cancel"), [](SetupDialog &dialog) { dialog.setSettings(LineSettings{}); });
+    QVERIFY(!korva::ShowSetupDialog(port));
+    QCOMPARE(korva::loadLineSettings(QSettings()), wanted);
 }
 
 QTEST_MAIN(TestSetupDialog)
