@@ -1,7 +1,12 @@
 #include "startup.h"
 
 #include "guarded.h"
+#include "screen_fit.h"
 
+#include <QIcon>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -9,9 +14,28 @@ KorvaApplication::KorvaApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("korva410"));
+    // Remembered settings live in ~/.config/korva410/korva410.conf.
+    setOrganizationName(QStringLiteral("korva410"));
+    setApplicationVersion(QStringLiteral(KORVA_VERSION));
+    setDesktopFileName(QStringLiteral("com.quelmar.korva410"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("com.quelmar.korva410")));
     // The window's fonts, colours and frames are laid out for the Fusion look;
     // a desktop theme's own style would change metrics and colours.
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    useLightPalette();
+}
+
+void useLightPalette()
+{
+    // The window's colours were chosen on a light face; a dark desktop palette
+    // would put dark text on dark ground.
+    QPalette light = QApplication::style()->standardPalette();
+    if (light.color(QPalette::Window).lightness() < 128 || light.color(QPalette::WindowText).lightness() > 128) {
+        light = QPalette(QColor(239, 239, 239));
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Text, Qt::black);
+    }
+    QApplication::setPalette(light);
 }
 
 bool KorvaApplication::notify(QObject *receiver, QEvent *event)
@@ -24,8 +48,10 @@ bool KorvaApplication::notify(QObject *receiver, QEvent *event)
 int runApplication(const std::function<std::unique_ptr<QWidget>()> &createForm)
 {
     guarded([&] {
-        const std::unique_ptr<QWidget> form = createForm();
-        form->show();
+        std::unique_ptr<QWidget> form = createForm();
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const std::unique_ptr<QWidget> window = fitToScreen(std::move(form), screen ? screen->availableGeometry() : QRect());
+        window->show();
         QApplication::exec();
     });
     return 0;

@@ -16,8 +16,13 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// Start-up: creates the main window with createForm, shows it and runs the
-// message loop until it closes. An error that escapes any of it (the window's
+// The Fusion style's light palette for the whole application, whatever the
+// desktop's colour scheme.
+void useLightPalette();
+
+// Start-up: creates the main window with createForm, shows it (in a scroll
+// area when the screen is smaller than the window, see fitToScreen) and runs
+// the message loop until it closes. An error that escapes any of it (the window's
 // construction included) is shown in the error box, and the program ends
 // without showing the window. Returns the program's exit code, always 0.
 int runApplication(const std::function<std::unique_ptr<QWidget>()> &createForm);

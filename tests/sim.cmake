@@ -15,12 +15,24 @@ if(TARGET korva_comport AND TARGET korva410-sim)
     endif()
 endif()
 
-# Built from the dialog's own files, so that it does not wait for the rest of the window.
-if(TARGET korva_comport)
+# Built from the dialog's own files, so that it does not wait for the rest of the
+# window. It opens a pseudo-terminal of its own: POSIX only.
+if(TARGET korva_comport AND UNIX)
     korva_add_test(setup_dialog
         SOURCES ${PROJECT_SOURCE_DIR}/app/setup_dialog.cpp ${PROJECT_SOURCE_DIR}/app/setup_dialog.h
+                ${PROJECT_SOURCE_DIR}/app/remembered_settings.cpp ${PROJECT_SOURCE_DIR}/app/remembered_settings.h
         LIBS korva_comport Qt6::Widgets)
     if(TARGET tst_setup_dialog)
         target_include_directories(tst_setup_dialog PRIVATE ${PROJECT_SOURCE_DIR}/app)
+    endif()
+endif()
+
+# Why a port does not open, on pseudo-terminals: POSIX only.
+if(TARGET korva_comport AND UNIX)
+    add_executable(port_holder port_holder.cpp)
+    target_link_libraries(port_holder PRIVATE korva_comport korva_warnings)
+    korva_add_test(port_diagnosis LIBS korva_comport ENV "KORVA_PORT_HOLDER=$<TARGET_FILE:port_holder>")
+    if(TARGET tst_port_diagnosis)
+        add_dependencies(tst_port_diagnosis port_holder)
     endif()
 endif()
