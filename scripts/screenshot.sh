@@ -7,9 +7,16 @@
 # BUILD_DIR defaults to build, OUTPUT to docs/screenshot.png, PROGRAM to
 # BUILD_DIR/app/korva410. Needs the Debian packages xvfb, x11-utils (xwininfo)
 # and imagemagick (import). The window is given a moment to appear and paint
-# (SCREENSHOT_DELAY seconds, 3 by default), the window titled WINDOW_TITLE
-# ("Quelmar Vibration Monitoring" by default) is captured, or the whole screen
-# when no such window is found, and the program is ended.
+# (SCREENSHOT_DELAY seconds, 3 by default), the window whose title starts with
+# WINDOW_TITLE ("Quelmar Vibration Monitoring" by default) is captured, or the
+# whole screen when no such window is found or SCREENSHOT_ROOT=1, and the
+# program is ended.
+#
+# SCREENSHOT_SCREEN  the virtual screen, WIDTHxHEIGHTxDEPTH (1100x760x24)
+# SCREENSHOT_SCALE   the scale factor, as a desktop's display scaling (1)
+# SCREENSHOT_THEME   a Qt platform theme, e.g. gtk3 with GTK_THEME=Adwaita:dark (none)
+# SCREENSHOT_ACTIONS a shell command run on the display before the capture,
+#                    e.g. xdotool clicks (none)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +41,8 @@ while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
     display=$((display + 1))
 done
 
-screen=1100x760x24
+screen=${SCREENSHOT_SCREEN:-1100x760x24}
+scale=${SCREENSHOT_SCALE:-1}
 Xvfb ":$display" -screen 0 "$screen" -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 app_pid=
@@ -51,14 +59,23 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-# The Fusion style, one scale factor, no desktop theme: the same look on every machine.
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_QPA_PLATFORMTHEME= \
-    QT_SCALE_FACTOR=1 QT_ENABLE_HIGHDPI_SCALING=0 \
+# The Fusion style, one scale factor, no desktop theme unless asked for: the same look on every machine.
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_STYLE_OVERRIDE=Fusion QT_QPA_PLATFORMTHEME="${SCREENSHOT_THEME:-}" \
+    QT_SCALE_FACTOR="$scale" QT_ENABLE_HIGHDPI_SCALING=0 \
     "${program[@]}" >/dev/null 2>&1 &
 app_pid=$!
 sleep "${SCREENSHOT_DELAY:-3}"
 kill -0 "$app_pid" 2>/dev/null || { echo "the program ended before the screenshot" >&2; exit 1; }
 
-window=$(DISPLAY=":$display" xwininfo -name "$title" 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+if [ -n "${SCREENSHOT_ACTIONS:-}" ]; then
+    DISPLAY=":$display" bash -c "$SCREENSHOT_ACTIONS"
+    sleep 1
+fi
+
+window=
+if [ "${SCREENSHOT_ROOT:-0}" != 1 ]; then
+    window=$(DISPLAY=":$display" xwininfo -root -tree 2>/dev/null \
+        | grep -F "\"$title" | head -n 1 | awk '{print $1}')
+fi
 DISPLAY=":$display" import -window "${window:-root}" "$out"
 echo "$out"

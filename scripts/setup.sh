@@ -18,6 +18,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation
     xvfb xauth
+    desktop-file-utils appstream dpkg-dev man-db
 )
 
 missing=()
@@ -37,7 +38,12 @@ fi
 
 build=build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc)"
+if [ "$mode" = test ]; then
+    cmake --build "$build" -j "$(nproc)"
+else
+    # Only what the first start needs: the tool and the simulated module.
+    cmake --build "$build" -j "$(nproc)" --target korva410 korva410-sim
+fi
 
 if [ "$mode" = test ]; then
     ctest --test-dir "$build" --output-on-failure
