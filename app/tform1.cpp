@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QScopeGuard>
 
 using namespace korva;
 
@@ -33,6 +34,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+    m_caption = windowTitle();
     applyDesignedLook(this);
     m_panel = std::make_unique<WidgetPanel>(this);
     m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
@@ -52,6 +54,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     fillControlTable();
     m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session);
     connectHandlers();
+    showPortState();
 }
 
 TForm1::~TForm1()
@@ -147,6 +150,7 @@ void TForm1::connectHandlers()
     connect(session, &ModuleSession::connectionChanged, this, [this](bool connected) {
         if (!connected)
             showPortClosed();
+        showPortState();
     });
     connect(session, &ModuleSession::lineLost, this, [](const QString &text) { ShowException(text); });
 }
@@ -176,6 +180,8 @@ void TForm1::Button_DisConClick(QObject *) { m_session->close(); }
 
 void TForm1::Button_SetConClick(QObject *)
 {
+    // A renamed port shows its new name, whether or not it opened.
+    const auto retitle = qScopeGuard([this] { showPortState(); });
     if (auto *comPort = qobject_cast<ComPort *>(&m_session->port()))
         ShowSetupDialog(*comPort, this);
 }
@@ -226,6 +232,14 @@ void TForm1::net_disp(int selector)
 
 // However the port closed (Dis Con, a device gone during a write or a read, a
 // failed change of port), the window shows it closed.
+void TForm1::showPortState()
+{
+    const auto *comPort = qobject_cast<const ComPort *>(&m_session->port());
+    const QString name = comPort ? comPort->settings().portName : tr("port");
+    setWindowTitle(QStringLiteral("%1 — %2: %3").arg(m_caption, name,
+                                                     m_session->isConnected() ? tr("open") : tr("closed")));
+}
+
 void TForm1::showPortClosed()
 {
     setFontColor(ui->Button_Connect, windowTextColor());

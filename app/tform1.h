@@ -57,6 +57,10 @@ public:
     // Shows the network block (1) or the MAC block (11) in their edits.
     void net_disp(int selector);
 
+    // The window's caption; the title adds the port's name and state to it:
+    // "Quelmar Vibration Monitoring — /dev/ttyUSB0: open".
+    const QString &caption() const { return m_caption; }
+
     // Entry 40*f + c is the control of field kind f for channel index c;
     // entries 960..965 are Button_Send1..Button_Send6; the rest stay empty.
     std::array<QWidget *, korva::kControlTableSize> ControlTable{};
@@ -73,6 +77,8 @@ private:
     void fillControlTable();
     void connectHandlers();
     void showPortClosed();
+    // The title after every open, close, failure, unplug and Setup.
+    void showPortState();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<WidgetPanel> m_panel;
@@ -82,4 +88,5 @@ private:
     std::unique_ptr<CheckGroup> m_check;
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
+    QString m_caption;
 };

@@ -26,3 +26,7 @@ if(TARGET tst_command_line)
 endif()
 korva_add_test(remembered_settings LIBS korva_app)
 korva_add_test(screen_fit LIBS korva_app)
+# The port's state in the window, on pseudo-terminals: POSIX only.
+if(UNIX)
+    korva_add_test(port_state LIBS korva_app)
+endif()

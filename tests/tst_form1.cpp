@@ -65,7 +65,9 @@ private slots:
     void startupState()
     {
         auto form = makeForm();
-        QCOMPARE(form->windowTitle(), QStringLiteral("Quelmar Vibration Monitoring"));
+        // The caption, then the port's state (a fake port has no device name).
+        QCOMPARE(form->caption(), QStringLiteral("Quelmar Vibration Monitoring"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quelmar Vibration Monitoring — port: closed"));
         for (int n = 1; n <= 4; ++n) {
             auto *unit = child<QComboBox>(*form, QStringLiteral("ComboBox_Unit_Ch%1").arg(n));
             QCOMPARE(unit->currentIndex(), 0);

@@ -8,6 +8,7 @@
 
 #include "fake_panel.h"
 #include "font_color.h"
+#include "line_settings.h"
 #include "tcombobox.h"
 #include "tedit.h"
 #include "tform1.h"
@@ -491,7 +492,9 @@ TLabel *TestLayout::label(const Place &p) const
 void TestLayout::window()
 {
     QWidget *w = m_window.get();
-    QCOMPARE(w->windowTitle(), QStringLiteral("Quelmar Vibration Monitoring"));
+    // The caption, then the port's name and state.
+    QCOMPARE(m_window->caption(), QStringLiteral("Quelmar Vibration Monitoring"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Quelmar Vibration Monitoring — %1: closed").arg(korva::defaultPortName()));
     QCOMPARE(w->size(), QSize(1001, 697));
     QCOMPARE(w->minimumSize(), QSize(1001, 697));
     QCOMPARE(w->maximumSize(), QSize(1001, 697));
