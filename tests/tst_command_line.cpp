@@ -72,6 +72,8 @@ void TestCommandLine::parses_data()
     QTest::newRow("help") << QStringList{"korva410", "--help"} << Action::Help << QString();
     QTest::newRow("-h") << QStringList{"korva410", "-h"} << Action::Help << QString();
     QTest::newRow("version") << QStringList{"korva410", "--version"} << Action::Version << QString();
+    QTest::newRow("trace") << QStringList{"korva410", "--trace", "/tmp/trace.txt", "--port", "COM3"} << Action::Run
+                           << "COM3";
     QTest::newRow("qt options pass") << QStringList{"korva410", "-platform", "offscreen", "-style", "Fusion", "-reverse"}
                                      << Action::Run << QString();
     QTest::newRow("unknown option") << QStringList{"korva410", "--bogus"} << Action::Error << QString();
