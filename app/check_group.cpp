@@ -48,8 +48,7 @@ QString moduleToolTip(const QString &value)
 } // namespace
 
 CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &session)
-    : m_window(window)
-    , m_panel(panel)
+    : m_panel(panel)
     , m_session(session)
     , m_reader(session)
     , m_verify(window->findChild<QCheckBox *>(QStringLiteral("CheckBox_Verify_Send")))

@@ -76,7 +76,6 @@ private:
     void clearMark(const QString &control);
     void watchForEdits();
 
-    QWidget *m_window;
     WidgetPanel &m_panel;
     korva::ModuleSession &m_session;
     korva::SettingsReader m_reader;
