@@ -3,11 +3,7 @@
 #include "as_found_backup.h"
 #include "error.h"
 #include "module_session.h"
-#include "network_fields.h"
-#include "settings_compare.h"
 #include "settings_fields.h"
-#include "settings_file.h"
-#include "value_panel.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,20 +34,11 @@ QString AsFoundKeeper::keepBeforeWrite()
 {
     if (!m_session.isConnected() || !m_session.hasLoadedImage() || m_keptSinceLoad)
         return {};
-    ValuePanel panel;
-    showModuleSettings(panel, m_session.settingsImage(), m_session.networkBlock(), m_session.macBlock());
-    if (!m_networkLoaded) {
-        for (const FieldDesc &row : ipEditRows())
-            panel.setText(QLatin1String(row.control), QString());
-    }
-    if (!m_macLoaded) {
-        for (const FieldDesc &row : macEditRows())
-            panel.setText(QLatin1String(row.control), QString());
-    }
     const QString serial = QString::fromLatin1(codec::getText(systemIn(m_session.settingsImage()), kSerialNumberField.offset));
     QString path;
     try {
-        path = saveAsFoundBackup(m_folder, serial, QDateTime::currentDateTime(), settingsFileBytes(panel));
+        path = saveAsFoundBackup(m_folder, serial, QDateTime::currentDateTime(), asFoundFileBytes(m_session.settingsImage(), m_networkLoaded ? &m_session.networkBlock() : nullptr,
+                                                     m_macLoaded ? &m_session.macBlock() : nullptr));
     } catch (const Error &error) {
         throw Error(QStringLiteral("Nothing was sent: the module's settings as found could not be backed up. %1")
                         .arg(error.message()));

@@ -1,6 +1,11 @@
 #include "as_found_backup.h"
 
 #include "error.h"
+#include "settings_compare.h"
+#include "settings_file.h"
+#include "settings_file_layout.h"
+#include "single_line_text.h"
+#include "value_panel.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +34,25 @@ QString safeSerial(const QString &serialNumber)
 }
 
 } // namespace
+
+QByteArray asFoundFileBytes(const SettingsImage &image, const NetworkBlock *network, const MacBlock *mac)
+{
+    ValuePanel panel;
+    showModuleSettings(panel, image, network ? *network : NetworkBlock{}, mac ? *mac : MacBlock{});
+    if (!network) {
+        for (const FieldDesc &row : ipEditRows())
+            panel.setText(QLatin1String(row.control), QString());
+    }
+    if (!mac) {
+        for (const FieldDesc &row : macEditRows())
+            panel.setText(QLatin1String(row.control), QString());
+    }
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        if (line.form == ControlKind::TextField && lineBreakingCount(panel.text(line.control)) > 0)
+            panel.setText(line.control, withoutLineBreaking(panel.text(line.control)));
+    }
+    return settingsFileBytes(panel);
+}
 
 QString defaultBackupFolder()
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "network_fields.h"
+#include "records.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,6 +13,14 @@ namespace korva {
 // loaded from it are kept as a settings file of their own, named by the
 // module's serial number and the time, in a backup folder. A backup is never
 // replaced and never half-written.
+
+// What a module holds, as the settings file a backup keeps: the file the
+// window's "Save" writes after a load-all and the network and MAC reads. The
+// IP and MAC lines stay empty for a block that was not read, so that an
+// opened backup never shows an address the module did not report. A text the
+// module holds with a line feed, a carriage return or a byte 0x1A, which a
+// settings file cannot hold on one line, is kept without them.
+QByteArray asFoundFileBytes(const SettingsImage &image, const NetworkBlock *network, const MacBlock *mac);
 
 // <AppDataLocation>/backups, shared by the window and the command line.
 QString defaultBackupFolder();

@@ -4,5 +4,8 @@ if(TARGET korva410-cli AND TARGET korva410-sim)
                    ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>;KORVA410_CLI=$<TARGET_FILE:korva410-cli>")
     if(TARGET tst_cli)
         add_dependencies(tst_cli korva410-sim korva410-cli)
+        # The modules answer within the 200 ms reply window only on a machine
+        # that is not busy with other suites.
+        set_tests_properties(cli PROPERTIES RUN_SERIAL TRUE)
     endif()
 endif()

@@ -1,5 +1,6 @@
 #include "as_found_backup.h"
 #include "error.h"
+#include "settings_fields.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ private slots:
     void neverReplacesABackup();
     void makesTheFolder();
     void refusesAnUnwritableFolder();
+    void fileOfWhatTheModuleHolds();
 };
 
 void TestAsFoundBackup::fileNames_data()
@@ -101,6 +103,46 @@ void TestAsFoundBackup::refusesAnUnwritableFolder()
     QVERIFY(raised);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("blocker")});
+}
+
+void TestAsFoundBackup::fileOfWhatTheModuleHolds()
+{
+    korva::SettingsImage image{};
+    const QByteArray name("Fan\nD\x1A\rE");
+    std::copy(name.begin(), name.end(), image.begin() + korva::channelOffset(2));
+    const QByteArray serial("2107");
+    std::copy(serial.begin(), serial.end(), image.begin() + korva::kSystemOffset);
+    korva::NetworkBlock network{};
+    network[0] = 10;
+    network[3] = 7;
+    korva::MacBlock mac{};
+    mac[5] = 0xEE;
+
+    // Lines ended by CR LF, the last one too: splitting at CR LF leaves one empty piece after it.
+    const auto linesOf = [](const QByteArray &bytes) {
+        QList<QByteArray> lines;
+        qsizetype start = 0;
+        for (qsizetype end = bytes.indexOf("\r\n"); end >= 0; end = bytes.indexOf("\r\n", start)) {
+            lines.append(bytes.mid(start, end - start));
+            start = end + 2;
+        }
+        lines.append(bytes.mid(start));
+        return lines;
+    };
+    QList<QByteArray> read = linesOf(korva::asFoundFileBytes(image, &network, &mac));
+    QCOMPARE(read.size(), 126);
+    QCOMPARE(read.takeLast(), QByteArray());
+    QCOMPARE(read.at(24), QByteArray("FanDE")); // CH2's name, one line
+    QCOMPARE(read.at(114), QByteArray("2107"));
+    QCOMPARE(read.mid(115, 4), (QList<QByteArray>{"10", "0", "0", "7"}));
+    QCOMPARE(read.mid(119, 6), (QList<QByteArray>{"00", "00", "00", "00", "00", "EE"}));
+
+    // Blocks that were not read leave their lines empty.
+    QList<QByteArray> unread = linesOf(korva::asFoundFileBytes(image, nullptr, nullptr));
+    QCOMPARE(unread.size(), 126);
+    QCOMPARE(unread.takeLast(), QByteArray());
+    QCOMPARE(unread.mid(0, 115), read.mid(0, 115));
+    QCOMPARE(unread.mid(115), QList<QByteArray>(10));
 }
 
 QTEST_GUILESS_MAIN(TestAsFoundBackup)
