@@ -2,9 +2,14 @@
 
 #include "simulated_module.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +19,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/inotify.h>
@@ -22,6 +28,11 @@
 namespace korva {
 
 namespace {
+
+// The servers waiting for the next look at who holds their devices.
+QSet<PtyServer *> censusWaiting;
+QPointer<QTimer> censusTimer;
+constexpr int kCensusDelayMs = 20;
 
 QString systemError(const char *what)
 {
@@ -129,13 +140,28 @@ void PtyServer::watchOpens(const char *device)
 #endif
 }
 
-int PtyServer::descriptorsHeldElsewhere() const
+void PtyServer::requestCensus(PtyServer *server)
 {
-    // Every descriptor of every process that can be seen that names the
-    // device, but the server's own. (inotify coalesces an open or close with
-    // the same one before it while unread, so its events cannot be counted.)
-    int held = 0;
-    const QByteArray device = QFile::encodeName(m_devicePath);
+    censusWaiting.insert(server);
+    if (!censusTimer) {
+        censusTimer = new QTimer(QCoreApplication::instance());
+        censusTimer->setSingleShot(true);
+        QObject::connect(censusTimer, &QTimer::timeout, &PtyServer::runCensus);
+    }
+    censusTimer->start(kCensusDelayMs);
+}
+
+void PtyServer::runCensus()
+{
+    const QSet<PtyServer *> waiting = std::exchange(censusWaiting, {});
+    QHash<QByteArray, int> wanted;
+    for (PtyServer *server : waiting)
+        wanted.insert(QFile::encodeName(server->m_devicePath), 0);
+    // Every descriptor of every process that can be seen that names one of
+    // the devices, but each server's own. (inotify coalesces an open or close
+    // with the same one before it while unread, so its events cannot be
+    // counted.)
+    QHash<int, QByteArray> ownDescriptors;
     const QString self = QString::number(::getpid());
     const QDir proc(QStringLiteral("/proc"));
     for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -143,15 +169,42 @@ int PtyServer::descriptorsHeldElsewhere() const
             continue;
         const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
         for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (pid == self && fd.toInt() == m_slave)
-                continue;
             char target[PATH_MAX];
             const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
-            if (n > 0 && QByteArray(target, n) == device)
-                ++held;
+            if (n <= 0)
+                continue;
+            const QByteArray device(target, n);
+            const auto counted = wanted.find(device);
+            if (counted == wanted.end())
+                continue;
+            ++*counted;
+            if (pid == self)
+                ownDescriptors.insert(fd.toInt(), device);
         }
     }
-    return held;
+    for (PtyServer *server : waiting) {
+        const QByteArray device = QFile::encodeName(server->m_devicePath);
+        int held = wanted.value(device);
+        if (ownDescriptors.value(server->m_slave) == device)
+            --held;
+        server->takeCount(held);
+    }
+}
+
+void PtyServer::takeCount(int held)
+{
+    if (m_watch < 0)
+        return;
+    const int before = m_clients;
+    m_clients = held;
+    if (m_closedSinceCount && m_clients == 0 && m_slave >= 0) {
+        // Nobody but the server holds the device: an exclusive mode left by
+        // the last client would refuse every later open by a normal user.
+        ::ioctl(m_slave, TIOCNXCL);
+    }
+    m_closedSinceCount = false;
+    if (m_clients != before)
+        emit clientCountChanged(m_clients);
 }
 
 void PtyServer::onDeviceOpenedOrClosed()
@@ -172,21 +225,15 @@ void PtyServer::onDeviceOpenedOrClosed()
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
-    const int before = m_clients;
-    m_clients = descriptorsHeldElsewhere();
-    if (closedSomewhere && m_clients == 0 && m_slave >= 0) {
-        // Nobody but the server holds the device: an exclusive mode left by
-        // the last client would refuse every later open by a normal user.
-        ::ioctl(m_slave, TIOCNXCL);
-    }
-    if (m_clients != before)
-        emit clientCountChanged(m_clients);
+    m_closedSinceCount = m_closedSinceCount || closedSomewhere;
+    requestCensus(this);
 #endif
 }
 
 void PtyServer::close()
 {
     const bool wasOpen = isOpen();
+    censusWaiting.remove(this);
     delete m_watchNotifier;
     m_watchNotifier = nullptr;
     if (m_watch >= 0)

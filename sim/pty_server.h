@@ -58,7 +58,13 @@ private:
     void send(const QByteArray &bytes);
     void watchOpens(const char *device);
     void onDeviceOpenedOrClosed();
-    int descriptorsHeldElsewhere() const;
+    // One look through every process's descriptors answers all the servers
+    // of the process that asked since the last look, a moment after the last
+    // one asked: a rack whose devices are opened at once costs one look, not
+    // one per module, and answers its commands meanwhile.
+    static void requestCensus(PtyServer *server);
+    static void runCensus();
+    void takeCount(int held);
 
     SimulatedModule &m_module;
     int m_master = -1;
@@ -68,6 +74,7 @@ private:
     int m_watch = -1;
     QSocketNotifier *m_watchNotifier = nullptr;
     int m_clients = -1;
+    bool m_closedSinceCount = false;
     QByteArray m_pending;
     QString m_devicePath;
     QString m_linkPath;
