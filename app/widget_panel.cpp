@@ -1,6 +1,7 @@
 #include "widget_panel.h"
 
 #include "error.h"
+#include "settings_file_layout.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +20,21 @@ WidgetPanel::WidgetPanel(QWidget *window)
                 continue;
             m_widgets.insert(child->objectName(), child);
         }
+    }
+    // Every setting control the tables name must be here, and of its kind: a
+    // renamed control stops the start-up with its name.
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        QWidget *w = m_widgets.value(line.control);
+        if (!w)
+            throw korva::Error(QStringLiteral("The window has no control named %1").arg(line.control));
+        bool fits = false;
+        switch (line.form) {
+        case korva::ControlKind::TextField: fits = qobject_cast<QLineEdit *>(w); break;
+        case korva::ControlKind::Selector: fits = qobject_cast<QComboBox *>(w); break;
+        case korva::ControlKind::CheckBox: fits = qobject_cast<QCheckBox *>(w); break;
+        }
+        if (!fits)
+            throw korva::Error(QStringLiteral("The window's control %1 is not of the kind its setting needs").arg(line.control));
     }
 }
 

@@ -7,7 +7,9 @@
 class QWidget;
 
 // The settings model's view of the window: its text fields, selectors and
-// check boxes, found by name among the window's children.
+// check boxes, found by name among the window's children. Construction
+// raises korva::Error naming the first setting control of the tables that
+// the window lacks or holds as another kind of control.
 class WidgetPanel : public korva::ControlPanel
 {
 public:
