@@ -4,12 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -111,8 +108,19 @@ qint32 StrToInt(const QString &text)
     return static_cast<qint32>(value);
 }
 
-double StrToFloat(const QString &text)
+namespace {
+
+// A typed number rebuilt in the plain C form that from_chars reads, and the
+// decimal exponent of its first significant digit (how an out-of-range
+// result tells an overflow from an underflow).
+struct PlainNumber {
+    std::string text;
+    qint64 leadExponent = 0;
+};
+
+PlainNumber plainNumber(const QString &text)
 {
+    constexpr qint64 kExponentLimit = 1'000'000'000;
     const QChar separator = decimalSeparator();
     qsizetype i = 0;
     qsizetype n = text.size();
@@ -121,53 +129,101 @@ double StrToFloat(const QString &text)
     while (n > i && text[n - 1] == u' ')
         --n;
 
-    // Rebuild the number in the plain C form that from_chars reads.
-    std::string plain;
+    PlainNumber number;
+    std::string &plain = number.text;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-')
             plain += '-';
         ++i;
     }
     int mantissaDigits = 0;
-    for (; i < n && isDigit(text[i]); ++i, ++mantissaDigits)
+    qint64 integerDigits = 0;       // counted from the first significant one
+    qint64 leadingFractionZeros = 0;
+    bool significant = false;
+    for (; i < n && isDigit(text[i]); ++i, ++mantissaDigits) {
+        significant = significant || text[i] != u'0';
+        integerDigits += significant ? 1 : 0;
         plain += static_cast<char>(text[i].unicode());
+    }
     if (i < n && (text[i] == separator || text[i] == u'.')) {
         plain += '.';
-        for (++i; i < n && isDigit(text[i]); ++i, ++mantissaDigits)
+        for (++i; i < n && isDigit(text[i]); ++i, ++mantissaDigits) {
+            if (!significant && text[i] == u'0')
+                ++leadingFractionZeros;
+            significant = significant || text[i] != u'0';
             plain += static_cast<char>(text[i].unicode());
+        }
     }
     if (mantissaDigits == 0)
         notAFloat(text);
+    qint64 exponent = 0;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         plain += 'e';
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        bool negative = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+            negative = text[i] == u'-';
             plain += static_cast<char>(text[i++].unicode());
+        }
         int exponentDigits = 0;
-        for (; i < n && isDigit(text[i]); ++i, ++exponentDigits)
+        for (; i < n && isDigit(text[i]); ++i, ++exponentDigits) {
+            exponent = std::min(exponent * 10 + (text[i].unicode() - u'0'), kExponentLimit);
             plain += static_cast<char>(text[i].unicode());
+        }
         if (exponentDigits == 0)
             notAFloat(text);
+        if (negative)
+            exponent = -exponent;
     }
     if (i != n)
         notAFloat(text);
+    number.leadExponent = (integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1)) + exponent;
+    return number;
+}
 
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (end != plain.data() + plain.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
+// Reads the plain number as T. A result beyond T's range is refused; one
+// below it counts as zero.
+template<typename T>
+std::optional<T> readNumber(const PlainNumber &number, const QString &text)
+{
+    T value{};
+    const char *first = number.text.data();
+    const char *last = first + number.text.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (end != last || (ec != std::errc() && ec != std::errc::result_out_of_range))
         notAFloat(text);
     if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone here; strtod in the C locale tells
-        // an underflow (zero) from an overflow (refused).
-        static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-        if (std::isinf(strtod_l(plain.c_str(), nullptr, cLocale)))
+        if (number.leadExponent > 0)
             notAFloat(text);
-        value = 0.0;
+        return std::nullopt;
     }
+    return value;
+}
+
+double strToDouble(const PlainNumber &number, const QString &text)
+{
+    const double value = readNumber<double>(number, text).value_or(0.0);
     // Every value ends up in a single-precision field.
     if (!std::isfinite(static_cast<float>(value)))
         notAFloat(text);
     return value;
+}
+
+} // namespace
+
+double StrToFloat(const QString &text)
+{
+    return strToDouble(plainNumber(text), text);
+}
+
+float StrToSingle(const QString &text)
+{
+    const PlainNumber number = plainNumber(text);
+    if (const std::optional<float> value = readNumber<float>(number, text))
+        return *value;
+    // Below single precision's range: what the double becomes, a signed zero
+    // or the nearest tiny value.
+    return static_cast<float>(strToDouble(number, text));
 }
 
 QString FormatFloat(double value)
@@ -180,8 +236,8 @@ QString FormatFloat(double value)
     // The exact decimal expansion, then rounding half away from zero at the
     // first decimal digit.
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "%.60f", std::fabs(value));
-    std::string digits(buffer);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed, 60);
+    std::string digits(buffer, written.ptr);
     const auto point = digits.find('.');
     std::string whole = digits.substr(0, point);
     const char tenth = digits[point + 1];

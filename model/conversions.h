@@ -15,10 +15,13 @@ namespace korva {
 //              locale's decimal separator (a point is always accepted too),
 //              optional exponent. A value beyond single precision is refused.
 //              Raises "'%s' is not a valid floating point value".
+//   StrToSingle the same forms and message as StrToFloat, converted straight
+//              to the nearest single-precision value (one rounding).
 //   FormatFloat the pattern "0.0": one digit after the separator, rounded half
 //              away from zero, locale decimal separator.
 qint32 StrToInt(const QString &text);
 double StrToFloat(const QString &text);
+float StrToSingle(const QString &text);
 QString FormatFloat(double value);
 
 // The decimal separator in force (the system locale's unless overridden, as the

@@ -18,7 +18,7 @@ void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> 
     case Encoding::Count: codec::putCount(record, at, panel.itemIndex(controlName(row, suffix))); break;
     case Encoding::Flag: codec::putFlag(record, at, panel.isChecked(controlName(row, suffix))); break;
     case Encoding::Float:
-        codec::putFloat(record, at, static_cast<float>(StrToFloat(panel.text(controlName(row, suffix)))));
+        codec::putFloat(record, at, StrToSingle(panel.text(controlName(row, suffix))));
         break;
     case Encoding::UByte: codec::putUByte(record, at, StrToInt(panel.text(controlName(row, suffix)))); break;
     case Encoding::HexByte:

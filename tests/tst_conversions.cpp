@@ -1,8 +1,12 @@
 #include "conversions.h"
 #include "error.h"
 
+#include "packing.h"
+#include "value_panel.h"
+
 #include <QTest>
 
+#include <bit>
 #include <limits>
 
 using namespace korva;
@@ -119,6 +123,67 @@ private slots:
                 QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
             }
         }
+    }
+
+    // A typed number becomes the nearest single-precision value in one
+    // rounding. The first rows are texts that, read as a double first, land
+    // exactly halfway between two floats and then round to the wrong one.
+    void strToSingle_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("bits");
+        QTest::addColumn<bool>("twiceRoundedDiffers");
+        QTest::newRow("just above a halfway point") << "." << "1.000000059604644776" << 0x3F800001u << true;
+        QTest::newRow("just below a halfway point") << "." << "1.0000001788139343" << 0x3F800001u << true;
+        QTest::newRow("eight, one unit up") << "." << "8.00000047683715821" << 0x41000001u << true;
+        QTest::newRow("negative") << "." << "-1.000000059604644776" << 0xBF800001u << true;
+        QTest::newRow("comma locale") << "," << "  1,000000059604644776 " << 0x3F800001u << true;
+        QTest::newRow("0.1") << "." << "0.1" << 0x3DCCCCCDu << false;
+        QTest::newRow("largest single") << "." << "3.4e38" << std::bit_cast<quint32>(3.4e38f) << false;
+        QTest::newRow("below range is zero") << "." << "1e-50" << 0x00000000u << false;
+        QTest::newRow("negative below range keeps its sign") << "." << "-1e-50" << 0x80000000u << false;
+        QTest::newRow("far below range is zero") << "." << "-1e-400" << 0x00000000u << false;
+    }
+
+    void strToSingle()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, text);
+        QFETCH(quint32, bits);
+        QFETCH(bool, twiceRoundedDiffers);
+        setDecimalSeparator(separator.front());
+        QCOMPARE(std::bit_cast<quint32>(StrToSingle(text)), bits);
+        QCOMPARE(std::bit_cast<quint32>(static_cast<float>(StrToFloat(text))) != bits, twiceRoundedDiffers);
+    }
+
+    void strToSingleRefusesAsStrToFloat_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"", "abc", "1.2.3", "1e", "-", "1,5", "3.5e38", "1e400", "nan", "inf", "0x10",
+                                 "1 000", "1e99999999999999999999"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void strToSingleRefusesAsStrToFloat()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(Error, StrToFloat(text));
+        try {
+            StrToSingle(text);
+            QFAIL("no error raised");
+        } catch (const Error &e) {
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
+    }
+
+    void typedNumberPacksInOneRounding()
+    {
+        ValuePanel panel;
+        panel.setText(QStringLiteral("Edit_Damger_Ch1"), QStringLiteral("1.000000059604644776"));
+        ChannelRecord record{};
+        PackChannel(panel, 0, record);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(record.data()) + 20, 4), QByteArray("\x01\x00\x80\x3F", 4));
     }
 
     void formatFloat_data()
