@@ -69,7 +69,6 @@ public:
     bool isIdle() const { return m_state == State::Idle; }
     // True once the module has left the line (vanish mode).
     bool hasVanished() const { return m_state == State::Gone; }
-    const FaultOptions &options() const { return m_options; }
 
     // What the module holds when it comes from the factory: names,
     // thresholds, units, slave and serial numbers, an address 192.168.0.40.

@@ -183,13 +183,12 @@ private slots:
 
     void errorEscapingConstructionEndsTheProgram()
     {
-        bool shownWindow = false;
         const int code = runApplication([&]() -> std::unique_ptr<QWidget> {
-            shownWindow = false;
             throw korva::Error("The window could not be built");
         });
         QCOMPARE(code, 0);
-        QVERIFY(!shownWindow);
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
         QCOMPARE(shown, (QList<Shown>{{MessageKind::Error, "The window could not be built."}}));
     }
 

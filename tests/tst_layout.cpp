@@ -1,12 +1,19 @@
 // The main window's layout and its controls' defaults.
 //
-// The expected tables below are typed from the description, not taken from
+// The expected tables below are written out by hand, not taken from
 // app/form1.ui: every control's parent, position, size, tab order, font and
-// colour; every group box caption; the default of every control. Static
-// labels, which the description does not name, are found by their parent,
+// colour; every group box caption; the default of every control. The setting
+// controls are named, captioned and given their start-up values by the
+// settings tables of model/, so the window is checked against them too.
+// Static labels, which have no names of their own, are found by their parent,
 // caption and position.
 
 #include "fake_panel.h"
+#include "network_fields.h"
+#include "row_walk.h"
+#include "settings_fields.h"
+#include "settings_file_layout.h"
+#include "value_panel.h"
 #include "font_color.h"
 #include "line_settings.h"
 #include "tcombobox.h"
@@ -31,13 +38,15 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <span>
 
 namespace {
 
 // ---- fonts and colours ----------------------------------------------------------
 
-// The faces that stand in for the description's: DejaVu Sans for Verdana,
-// Liberation Sans for MS Sans Serif (the window's own font).
+// The faces the window is laid out for: DejaVu Sans in place of Verdana,
+// Liberation Sans in place of MS Sans Serif (the window's own font).
 const QString verdana = QStringLiteral("DejaVu Sans");
 const QString msSansSerif = QStringLiteral("Liberation Sans");
 
@@ -86,6 +95,43 @@ struct Place {
     Colour colour;
 };
 
+// Where a setting control sits; its name comes from the settings tables.
+struct At {
+    Kind kind;
+    QString parent;
+    int left, top, width, height;
+    int tab;
+    Font font;
+    Colour colour;
+};
+
+// The settings among the rows, in table order, placed at the given spots.
+void placeSettings(QList<Place> &t, std::span<const korva::FieldDesc> rows, const QList<At> &at,
+                   const QString &suffix = {})
+{
+    qsizetype k = 0;
+    for (const korva::FieldDesc &row : rows) {
+        if (!korva::holdsSetting(row))
+            continue;
+        if (k >= at.size())
+            qFatal("more settings than places");
+        const At &a = at.at(k++);
+        t << Place{korva::controlName(row, suffix), a.kind, a.parent, a.left, a.top, a.width, a.height, a.tab, a.font,
+                   a.colour};
+    }
+    if (k != at.size())
+        qFatal("fewer settings than places");
+}
+
+// A channel row's label shows the setting's caption without the column's own
+// mark ("1Step Alarm Danger (D1)").
+QString rowLabel(int kind)
+{
+    const QString caption = QString::fromUtf8(korva::kChannelKinds[std::size_t(kind)].caption);
+    const qsizetype mark = caption.indexOf(QLatin1String(" ("));
+    return mark < 0 ? caption : caption.left(mark);
+}
+
 QList<Place> places()
 {
     QList<Place> t;
@@ -110,135 +156,140 @@ QList<Place> places()
       << Place{"GroupBox10", Group, "GroupBox13", 8, 114, 129, 247, 0, V11, WindowText}
       << Place{"GroupBox5", Group, "GroupBox14", 8, 21, 129, 148, 0, V13, WindowText};
 
-    // Label column.
+    // Label column: one label per field kind.
     const struct {
+        int kind;
         int top;
-        const char *caption;
         Colour colour;
     } rows[] = {
-        {18, "Point Name", Blue},
-        {46, "Used/Not Used", WindowText},
-        {67, "Input Type", Black},
-        {89, "Speed Sync", Blue},
-        {107, "Temp Sync", Fuchsia},
-        {128, "Engineering Unit", WindowText},
-        {152, "Voltage Check", WindowText},
-        {180, "1Step Alarm Danger", Red},
-        {204, "2Step Alarm Alert", Lime},
-        {228, "2Step Alarm Danger", Red},
-        {252, "2Step Alarm Alert", Lime},
-        {276, "3Step Alarm Danger", Red},
-        {300, "3Step Alarm Alert", Lime},
-        {330, "Relay Type(NE/NDE)", Black},
-        {362, "Danger Operating Type", Blue},
-        {386, "Alarm Delay Time(Sec)", Black},
-        {418, "Alert Operating Type", Blue},
-        {442, "Alert Delay Time(Sec)", Black},
-        {474, "Sensor Sensitivity(v/g)", WindowText},
-        {498, "Full Scale Output", Fuchsia},
-        {530, "Display Scale  Max", Fuchsia},
-        {554, "Display Scale  Min", WindowText},
-        {586, "Scale(4~20mA)Max", Fuchsia},
-        {610, "Scale(4~20mA)Min", WindowText},
+        {0, 18, Blue},
+        {1, 46, WindowText},
+        {2, 67, Black},
+        {3, 89, Blue},
+        {4, 107, Fuchsia},
+        {5, 128, WindowText},
+        {6, 152, WindowText},
+        {7, 180, Red},
+        {8, 204, Lime},
+        {9, 228, Red},
+        {10, 252, Lime},
+        {11, 276, Red},
+        {12, 300, Lime},
+        {13, 330, Black},
+        {14, 362, Blue},
+        {15, 386, Black},
+        {16, 418, Blue},
+        {17, 442, Black},
+        {19, 474, WindowText},
+        {18, 498, Fuchsia},
+        {20, 530, Fuchsia},
+        {21, 554, WindowText},
+        {22, 586, Fuchsia},
+        {23, 610, WindowText},
     };
+    static_assert(sizeof rows / sizeof rows[0] == korva::kChannelKindCount);
     for (const auto &row : rows)
-        t << Place{row.caption, Label, "GroupBox8", 4, row.top, Auto, 16, NoTab, V13, row.colour};
+        t << Place{rowLabel(row.kind), Label, "GroupBox8", 4, row.top, Auto, 16, NoTab, V13, row.colour};
     t << Place{"Panel2", Panel, "GroupBox8", 16, 635, 129, 32, NoTab, V16B, WindowText};
 
-    // Channel columns.
+    // Channel columns, the setting controls in field-kind order.
     for (int n = 1; n <= 4; ++n) {
         const QString N = QString::number(n);
         const QString g = "GroupBox" + N;
         const int d1 = n == 1 ? 179 : 180;
         const int a1 = n == 1 ? 203 : 204;
-        t << Place{"Edit_Name_Ch" + N, Edit, g, n >= 3 ? 7 : 8, 16, 89, 21, 0, V11, Blue}
-          << Place{"ComboBox_Used_Ch" + N, Combo, g, 8, 42, 89, 21, 14, V11, WindowText}
-          << Place{"ComboBox_Inp_Type" + N, Combo, g, 8, 66, 89, 21, 18, V11, WindowText}
-          << Place{"CheckBox_SS_Ch" + N, Check, g, 8, 91, 89, 17, 15, V11, Blue}
-          << Place{"CheckBox_ST_Ch" + N, Check, g, 8, 108, 89, 17, 19, V11, Fuchsia}
-          << Place{"ComboBox_Unit_Ch" + N, Combo, g, 8, 128, 89, 21, 2, V11, WindowText}
-          << Place{"ComboBox_VChk_Ch" + N, Combo, g, 8, 152, 89, 21, 13, V11, WindowText}
-          << Place{"D1", Label, g, 8, d1 + 2, Auto, 16, NoTab, V13, Red}
-          << Place{"Edit_Damger_Ch" + N, Edit, g, 32, d1, 65, 21, 1, V11, Red}
+        placeSettings(t, korva::kChannelKinds,
+                      {{Edit, g, n >= 3 ? 7 : 8, 16, 89, 21, 0, V11, Blue},
+                       {Combo, g, 8, 42, 89, 21, 14, V11, WindowText},
+                       {Combo, g, 8, 66, 89, 21, 18, V11, WindowText},
+                       {Check, g, 8, 91, 89, 17, 15, V11, Blue},
+                       {Check, g, 8, 108, 89, 17, 19, V11, Fuchsia},
+                       {Combo, g, 8, 128, 89, 21, 2, V11, WindowText},
+                       {Combo, g, 8, 152, 89, 21, 13, V11, WindowText},
+                       {Edit, g, 32, d1, 65, 21, 1, V11, Red},
+                       {Edit, g, 32, a1, 65, 21, 3, V11, Lime},
+                       {Edit, g, 32, 227, 65, 21, 20, V11, Red},
+                       {Edit, g, 32, 251, 65, 21, 21, V11, Lime},
+                       {Edit, g, 32, 275, 65, 21, 22, V11, Red},
+                       {Edit, g, 32, 299, 65, 21, 23, V11, Lime},
+                       {Combo, g, 8, 328, 89, 21, 8, V11, WindowText},
+                       {Combo, g, 8, 360, 89, 21, 7, V11, Blue},
+                       {Edit, g, 8, 384, 89, 21, 9, V11, WindowText},
+                       {Combo, g, 8, 416, 89, 21, n == 2 ? 16 : 17, V11, Blue},
+                       {Edit, g, 8, 440, 89, 21, n == 2 ? 17 : 16, V11, WindowText},
+                       {Edit, g, 8, 496, 89, 21, 4, V11, Fuchsia},
+                       {Edit, g, 8, 472, 89, 21, 10, V11, WindowText},
+                       {Edit, g, 8, 528, 89, 21, 6, V11, Fuchsia},
+                       {Edit, g, 8, 552, 89, 21, 5, V11, WindowText},
+                       {Edit, g, 8, 584, 89, 21, 11, V11, Fuchsia},
+                       {Edit, g, 8, 608, 89, 21, 12, V11, WindowText}},
+                      N);
+        t << Place{"D1", Label, g, 8, d1 + 2, Auto, 16, NoTab, V13, Red}
           << Place{"A1", Label, g, 8, a1 + 2, Auto, 16, NoTab, V13, Lime}
-          << Place{"Edit_Alert_Ch" + N, Edit, g, 32, a1, 65, 21, 3, V11, Lime}
           << Place{"D2", Label, g, 8, 229, Auto, 16, NoTab, V13, Red}
-          << Place{"Edit_Damger1_Ch" + N, Edit, g, 32, 227, 65, 21, 20, V11, Red}
           << Place{"A2", Label, g, 8, 253, Auto, 16, NoTab, V13, Lime}
-          << Place{"Edit_Alert1_Ch" + N, Edit, g, 32, 251, 65, 21, 21, V11, Lime}
           << Place{"D3", Label, g, 8, 277, Auto, 16, NoTab, V13, Red}
-          << Place{"Edit_Damger2_Ch" + N, Edit, g, 32, 275, 65, 21, 22, V11, Red}
           << Place{"A3", Label, g, 8, 301, Auto, 16, NoTab, V13, Lime}
-          << Place{"Edit_Alert2_Ch" + N, Edit, g, 32, 299, 65, 21, 23, V11, Lime}
-          << Place{"ComboBox_Relay_Ch" + N, Combo, g, 8, 328, 89, 21, 8, V11, WindowText}
-          << Place{"ComboBox_Atype_Ch" + N, Combo, g, 8, 360, 89, 21, 7, V11, Blue}
-          << Place{"Edit_Dtyme_Ch" + N, Edit, g, 8, 384, 89, 21, 9, V11, WindowText}
-          << Place{"ComboBox_Ttype_Ch" + N, Combo, g, 8, 416, 89, 21, n == 2 ? 16 : 17, V11, Blue}
-          << Place{"Edit_Ttyme_Ch" + N, Edit, g, 8, 440, 89, 21, n == 2 ? 17 : 16, V11, WindowText}
-          << Place{"Edit_Min_Ch" + N, Edit, g, 8, 472, 89, 21, 10, V11, WindowText}
-          << Place{"Edit_Max_Ch" + N, Edit, g, 8, 496, 89, 21, 4, V11, Fuchsia}
-          << Place{"Edit_Scale_Ch" + N, Edit, g, 8, 528, 89, 21, 6, V11, Fuchsia}
-          << Place{"Edit_Offset_Ch" + N, Edit, g, 8, 552, 89, 21, 5, V11, WindowText}
-          << Place{"Edit_Curr_Max_Ch" + N, Edit, g, 8, 584, 89, 21, 11, V11, Fuchsia}
-          << Place{"Edit_Curr_Min_Ch" + N, Edit, g, 8, 608, 89, 21, 12, V11, WindowText}
           << Place{"Button_Send" + N, Speed, g, 8, 633, 89, 32, NoTab, V11, WindowText};
     }
 
     // AUX.
-    t << Place{"ComboBox_Used_Temp", Combo, "GroupBox9", 16, 21, 97, 21, 0, V11, WindowText}
-      << Place{"CheckBox_Temp_Type", Check, "GroupBox9", 16, 47, 86, 17, 1, V11, WindowText}
-      << Place{"Alert", Label, "GroupBox9", 8, 70, Auto, 16, NoTab, V13, Red}
-      << Place{"Edit_Temp_H", Edit, "GroupBox9", 50, 68, 65, 21, 2, V11, Red}
-      << Place{"ComboBox_Used_Rpm", Combo, "GroupBox10", 16, 22, 97, 21, 2, V11, WindowText}
-      << Place{"ComboBox_Cnt_Rpm", Combo, "GroupBox10", 16, 48, 97, 21, 3, V11, WindowText}
-      << Place{"CheckBox_Speed_Type", Check, "GroupBox10", 8, 73, 113, 17, 4, V11, WindowText}
+    placeSettings(t, korva::kAuxRecordRows,
+                  {{Combo, "GroupBox9", 16, 21, 97, 21, 0, V11, WindowText},
+                   {Check, "GroupBox9", 16, 47, 86, 17, 1, V11, WindowText},
+                   {Edit, "GroupBox9", 50, 68, 65, 21, 2, V11, Red},
+                   {Combo, "GroupBox10", 16, 22, 97, 21, 2, V11, WindowText},
+                   {Combo, "GroupBox10", 16, 48, 97, 21, 3, V11, WindowText},
+                   {Check, "GroupBox10", 8, 73, 113, 17, 4, V11, WindowText},
+                   {Edit, "GroupBox10", 40, 96, 73, 21, 0, V11, Red},
+                   {Edit, "GroupBox10", 40, 120, 73, 21, 1, V11, Lime},
+                   {Edit, "GroupBox10", 40, 144, 73, 21, 5, V11, Red},
+                   {Edit, "GroupBox10", 40, 168, 73, 21, 6, V11, Lime},
+                   {Edit, "GroupBox10", 40, 192, 73, 21, 7, V11, Red},
+                   {Edit, "GroupBox10", 40, 216, 73, 21, 8, V11, Lime},
+                   {Combo, "GroupBox13", 64, 368, 73, 21, 2, V11, Black}});
+    t << Place{"Alert", Label, "GroupBox9", 8, 70, Auto, 16, NoTab, V13, Red}
       << Place{"H1", Label, "GroupBox10", 16, 98, Auto, 16, NoTab, V13, Red}
-      << Place{"Edit_Speed_H1", Edit, "GroupBox10", 40, 96, 73, 21, 0, V11, Red}
       << Place{"L1", Label, "GroupBox10", 16, 122, Auto, 16, NoTab, V13, Lime}
-      << Place{"Edit_Speed_L1", Edit, "GroupBox10", 40, 120, 73, 21, 1, V11, Lime}
       << Place{"H2", Label, "GroupBox10", 16, 146, Auto, 16, NoTab, V13, Red}
-      << Place{"Edit_Speed_H2", Edit, "GroupBox10", 40, 144, 73, 21, 5, V11, Red}
       << Place{"L2", Label, "GroupBox10", 16, 170, Auto, 16, NoTab, V13, Lime}
-      << Place{"Edit_Speed_L2", Edit, "GroupBox10", 40, 168, 73, 21, 6, V11, Lime}
       << Place{"H3", Label, "GroupBox10", 16, 194, Auto, 16, NoTab, V13, Red}
-      << Place{"Edit_Speed_H3", Edit, "GroupBox10", 40, 192, 73, 21, 7, V11, Red}
       << Place{"L3", Label, "GroupBox10", 16, 218, Auto, 16, NoTab, V13, Lime}
-      << Place{"Edit_Speed_L3", Edit, "GroupBox10", 40, 216, 73, 21, 8, V11, Lime}
       << Place{"Ev.Cnt", Label, "GroupBox13", 13, 370, Auto, 16, NoTab, V13, WindowText}
-      << Place{"ComboBox_EvCnt", Combo, "GroupBox13", 64, 368, 73, 21, 2, V11, Black}
       << Place{"Button_Send5", Speed, "GroupBox13", 8, 390, 129, 32, NoTab, V13, WindowText};
 
     // SYSTEM.
+    placeSettings(t, korva::kSystemRecordRows,
+                  {{Edit, "GroupBox5", 72, 22, 49, 24, 4, V13, WindowText},
+                   {Combo, "GroupBox5", 48, 48, 73, 24, 0, V13, WindowText},
+                   {Combo, "GroupBox5", 48, 72, 73, 24, 1, V13, WindowText},
+                   {Combo, "GroupBox5", 48, 96, 73, 24, 2, V13, WindowText},
+                   {Combo, "GroupBox5", 48, 120, 73, 21, 3, V11, Black},
+                   {Edit, "GroupBox14", 40, 175, 97, 24, 1, V13, WindowText}});
     t << Place{"Slave No.", Label, "GroupBox5", 6, 24, Auto, 16, NoTab, V13, WindowText}
-      << Place{"Edit_Node1", Edit, "GroupBox5", 72, 22, 49, 24, 4, V13, WindowText}
       << Place{"Baud", Label, "GroupBox5", 7, 51, Auto, 16, NoTab, V13, WindowText}
-      << Place{"ComboBox_Com_Baud_S1", Combo, "GroupBox5", 48, 48, 73, 24, 0, V13, WindowText}
       << Place{"Data", Label, "GroupBox5", 7, 75, Auto, 16, NoTab, V13, WindowText}
-      << Place{"ComboBox_Com_Data_S1", Combo, "GroupBox5", 48, 72, 73, 24, 1, V13, WindowText}
       << Place{"Stop", Label, "GroupBox5", 7, 99, Auto, 16, NoTab, V13, WindowText}
-      << Place{"ComboBox_Com_Stop_S1", Combo, "GroupBox5", 48, 96, 73, 24, 2, V13, WindowText}
       << Place{"Parity", Label, "GroupBox5", 7, 122, Auto, 16, NoTab, V13, WindowText}
-      << Place{"ComboBox_Com_Parity_S1", Combo, "GroupBox5", 48, 120, 73, 21, 3, V11, Black}
       << Place{"SN:", Label, "GroupBox14", 8, 178, Auto, 16, NoTab, V13, WindowText}
-      << Place{"Edit_Serial_Nu_Ch1", Edit, "GroupBox14", 40, 175, 97, 24, 1, V13, WindowText}
       << Place{"Button_Send6", Speed, "GroupBox14", 8, 205, 129, 32, NoTab, V13, WindowText};
 
     // Right-hand column.
     t << Place{"IP :", Label, "GroupBox15", 16, 33, Auto, 16, NoTab, V13, WindowText};
-    const int ipLeft[] = {57, 97, 137, 177};
-    for (int k = 0; k < 4; ++k)
-        t << Place{QStringLiteral("Edit_Src_Ip%1").arg(k + 1), Edit, "GroupBox15", ipLeft[k], 30, 33, 24, k, V13,
-                   WindowText};
+    QList<At> ip;
+    for (const int left : {57, 97, 137, 177})
+        ip << At{Edit, "GroupBox15", left, 30, 33, 24, int(ip.size()), V13, WindowText};
+    placeSettings(t, korva::ipEditRows(), ip);
     t << Place{"Button_NSetClick", Speed, "GroupBox15", 8, 64, 89, 32, NoTab, V13, WindowText}
       << Place{"Button_NLoadClick", Speed, "GroupBox15", 120, 64, 89, 32, NoTab, V13, WindowText};
     const int macLabelLeft[] = {15, 47, 79, 119, 151, 183};
-    const int macLeft[] = {9, 41, 73, 113, 145, 177};
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 6; ++k)
         t << Place{QStringLiteral("A%1").arg(k + 1), Label, "GroupBox16", macLabelLeft[k], 25, Auto, 16, NoTab, V13,
-                   WindowText}
-          << Place{QStringLiteral("Edit_Mac%1").arg(k + 1), Edit, "GroupBox16", macLeft[k], 46, 32, 24, k, V13,
                    WindowText};
-    }
+    QList<At> mac;
+    for (const int left : {9, 41, 73, 113, 145, 177})
+        mac << At{Edit, "GroupBox16", left, 46, 32, 24, int(mac.size()), V13, WindowText};
+    placeSettings(t, korva::macEditRows(), mac);
     t << Place{"Button_M_SetClick", Speed, "GroupBox16", 8, 80, 89, 32, NoTab, V13, WindowText}
       << Place{"Button_M_Load", Speed, "GroupBox16", 120, 80, 89, 32, NoTab, V13, WindowText}
       << Place{"Button1", Push, "GroupBox7", 8, 32, 89, 49, 0, V15B, Red}
@@ -285,77 +336,28 @@ struct Default {
 
 QList<Default> defaults()
 {
-    const QStringList used{"Used", "Not Used"};
-    const QStringList opType{"NonLatch", "Latch", "ByPass"};
-    const QStringList units{"mm/s RMS", "in/s RMS", "mm/s Peak", "in/s Peak", "g RMS", "g Peak", "gE P-P"};
     QList<Default> t;
-    auto edit = [&t](const QString &name, const QString &text, bool enabled = true) {
-        t << Default{name, Edit, text, {}, enabled};
-    };
-    auto combo = [&t](const QString &name, const QStringList &items) {
-        t << Default{name, Combo, items.value(0), items, true};
-    };
-    auto check = [&t](const QString &name, const QString &caption) { t << Default{name, Check, caption, {}, true}; };
-    auto speed = [&t](const QString &name, const QString &caption) { t << Default{name, Speed, caption, {}, true}; };
-
-    for (int n = 1; n <= 4; ++n) {
-        const QString N = QString::number(n);
-        edit("Edit_Name_Ch" + N, "Test ch" + N);
-        combo("ComboBox_Used_Ch" + N, used);
-        combo("ComboBox_Inp_Type" + N, {"Accelerometer", "4~20mA"});
-        check("CheckBox_SS_Ch" + N, "Speed Sync");
-        check("CheckBox_ST_Ch" + N, "Temp Sync");
-        combo("ComboBox_Unit_Ch" + N, units);
-        combo("ComboBox_VChk_Ch" + N, {"Check", "No Check"});
-        edit("Edit_Damger_Ch" + N, "8.0");
-        edit("Edit_Alert_Ch" + N, "5.0");
-        edit("Edit_Damger1_Ch" + N, "8.0");
-        edit("Edit_Alert1_Ch" + N, "5.0");
-        edit("Edit_Damger2_Ch" + N, "8.0");
-        edit("Edit_Alert2_Ch" + N, "5.0");
-        combo("ComboBox_Relay_Ch" + N, {"NE", "NDE"});
-        combo("ComboBox_Atype_Ch" + N, opType);
-        edit("Edit_Dtyme_Ch" + N, "0.0");
-        combo("ComboBox_Ttype_Ch" + N, opType);
-        edit("Edit_Ttyme_Ch" + N, "0.0");
-        edit("Edit_Max_Ch" + N, "25.0");
-        edit("Edit_Min_Ch" + N, "0.1");
-        edit("Edit_Scale_Ch" + N, "15.0");
-        edit("Edit_Offset_Ch" + N, "0.0");
-        edit("Edit_Curr_Max_Ch" + N, "20.0");
-        edit("Edit_Curr_Min_Ch" + N, "4.0");
-        speed("Button_Send" + N, "Send Set Ch" + N);
+    // The setting controls start as the settings tables say; a check box
+    // shows the setting's caption.
+    const korva::ValuePanel start;
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        const korva::ValuePanel::Control &c = start.at(line.control);
+        switch (c.kind) {
+        case korva::ValuePanel::Control::Edit: t << Default{line.control, Edit, c.text, {}, c.enabled}; break;
+        case korva::ValuePanel::Control::Selector: t << Default{line.control, Combo, c.text, c.items, c.enabled}; break;
+        case korva::ValuePanel::Control::Check:
+            t << Default{line.control, Check, QString::fromUtf8(line.row->caption), {}, c.enabled};
+            break;
+        }
     }
-    combo("ComboBox_Used_Temp", used);
-    check("CheckBox_Temp_Type", QStringLiteral("10mV/\u2103"));
-    edit("Edit_Temp_H", "100");
-    combo("ComboBox_Used_Rpm", used);
-    combo("ComboBox_Cnt_Rpm", {"1", "2", "3", "4", "5", "6", "7", "8"});
-    check("CheckBox_Speed_Type", "4~20mA Input");
-    edit("Edit_Speed_H1", "10.0");
-    edit("Edit_Speed_L1", "5.0");
-    edit("Edit_Speed_H2", "10.0");
-    edit("Edit_Speed_L2", "5.0");
-    edit("Edit_Speed_H3", "10.0");
-    edit("Edit_Speed_L3", "5.0");
-    combo("ComboBox_EvCnt", {"1", "2", "3", "4", "5"});
+    auto speed = [&t](const QString &name, const QString &caption) { t << Default{name, Speed, caption, {}, true}; };
+    for (int n = 1; n <= 4; ++n)
+        speed("Button_Send" + QString::number(n), "Send Set Ch" + QString::number(n));
     speed("Button_Send5", "Send Set Aux");
-    edit("Edit_Node1", "1");
-    combo("ComboBox_Com_Baud_S1", {"b9600", "b4800", "b2400", "b1200"});
-    combo("ComboBox_Com_Data_S1", {"d8", "d7"});
-    combo("ComboBox_Com_Stop_S1", {"s1", "s0.5", "s2", "s1.5"});
-    combo("ComboBox_Com_Parity_S1", {"NON", "ODD", "EVEN"});
-    edit("Edit_Serial_Nu_Ch1", "20200601", false);
     t << Default{"Label6", Label, "SN:", {}, true};
     speed("Button_Send6", "Send Set Data");
-    const char *ip[] = {"192", "168", "0", "40"};
-    for (int k = 0; k < 4; ++k)
-        edit(QStringLiteral("Edit_Src_Ip%1").arg(k + 1), ip[k]);
     speed("Button_NSetClick", "Set");
     speed("Button_NLoadClick", "Load");
-    const char *mac[] = {"00", "00", "00", "00", "00", "EE"};
-    for (int k = 0; k < 6; ++k)
-        edit(QStringLiteral("Edit_Mac%1").arg(k + 1), mac[k]);
     speed("Button_M_SetClick", "Set");
     speed("Button_M_Load", "Load");
     t << Default{"Button1", Push, "Time Syn", {}, true};
@@ -392,7 +394,7 @@ const QList<QPair<QString, QString>> groupCaptions{
 
 bool takesFocus(Kind kind) { return kind == Edit || kind == Combo || kind == Check || kind == Push; }
 
-// The focus order the description gives: each parent's children in their tab
+// The window's focus order: each parent's children in their tab
 // order, a group box's own controls in its place, depth first.
 QStringList expectedFocusOrder(const QList<Place> &table, const QString &parent)
 {
@@ -512,12 +514,21 @@ void TestLayout::window()
     QCOMPARE(panel1->backgroundRole(), QPalette::Button);
 }
 
-void TestLayout::placement_data()
+namespace {
+
+// One row per place of the tables, those of the given kind left out.
+void addPlaceRows(std::optional<Kind> leftOut = std::nullopt)
 {
     QTest::addColumn<Place>("place");
-    for (const Place &p : allPlaces())
-        QTest::newRow(qPrintable(placeTag(p))) << p;
+    for (const Place &p : allPlaces()) {
+        if (p.kind != leftOut)
+            QTest::newRow(qPrintable(placeTag(p))) << p;
+    }
 }
+
+} // namespace
+
+void TestLayout::placement_data() { addPlaceRows(); }
 
 void TestLayout::placement()
 {
@@ -561,12 +572,7 @@ void TestLayout::placement()
         QVERIFY(w->focusPolicy() & Qt::TabFocus);
 }
 
-void TestLayout::fontAndColour_data()
-{
-    QTest::addColumn<Place>("place");
-    for (const Place &p : allPlaces())
-        QTest::newRow(qPrintable(placeTag(p))) << p;
-}
+void TestLayout::fontAndColour_data() { addPlaceRows(); }
 
 void TestLayout::fontAndColour()
 {
@@ -587,14 +593,7 @@ void TestLayout::fontAndColour()
                  QApplication::palette().color(QPalette::Active, QPalette::Base));
 }
 
-void TestLayout::nothingClipped_data()
-{
-    QTest::addColumn<Place>("place");
-    for (const Place &p : allPlaces()) {
-        if (p.kind != Combo)
-            QTest::newRow(qPrintable(placeTag(p))) << p;
-    }
-}
+void TestLayout::nothingClipped_data() { addPlaceRows(Combo); }
 
 // Every caption and default text fits in its control, and every label stays
 // inside its parent's frame and clear of its neighbours.

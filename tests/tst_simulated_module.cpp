@@ -57,6 +57,12 @@ float floatAt(const korva::SettingsImage &image, std::size_t offset)
     return value;
 }
 
+// Bytes received in one piece, and whether the module answers them.
+struct Step {
+    QByteArray bytes;
+    bool answered;
+};
+
 QByteArray allOutput(const QSignalSpy &spy)
 {
     QByteArray out;
@@ -66,6 +72,9 @@ QByteArray allOutput(const QSignalSpy &spy)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(FaultOptions)
+Q_DECLARE_METATYPE(Step)
 
 class TestSimulatedModule : public QObject
 {
@@ -87,9 +96,8 @@ private slots:
     void strayBytesAreIgnored();
     void logsEveryExchangeInHex();
 
-    void silentNeverAnswers();
-    void answerLimitStopsAfterN();
-    void ignoredCommandGetsNoAnswer();
+    void faultModesLeaveCommandsUnanswered_data();
+    void faultModesLeaveCommandsUnanswered();
     void forgottenSectionIsAnsweredButNotKept();
     void shortLoadAnswersFewerBytes();
     void delayedAnswerComesLater();
@@ -327,60 +335,71 @@ void TestSimulatedModule::logsEveryExchangeInHex()
     QVERIFY2(all.contains(QLatin1String("-> 06 07 91 00 1A 2B 3C 4D EE AA")), qPrintable(all));
 }
 
-void TestSimulatedModule::silentNeverAnswers()
+// Which commands a fault mode leaves unanswered. The bytes of each step are
+// received in one piece; an unanswered command takes no payload, changes
+// nothing and leaves the module waiting for the next command.
+void TestSimulatedModule::faultModesLeaveCommandsUnanswered_data()
 {
-    FaultOptions options;
-    options.silent = true;
+    QTest::addColumn<FaultOptions>("options");
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<int>("commands");
+    QTest::addColumn<bool>("settingsKept");
+
+    FaultOptions silent;
+    silent.silent = true;
+    QList<Step> all;
+    for (const int command : {0x23, 0x24, 0x25, 0x26, 0x40})
+        all << Step{bytes({command}), false};
+    all << Step{bytes({0x06, 0x81}), false} << Step{frame(0x91, pattern(9, 1)), false};
+    QTest::newRow("silent") << silent << all << 7 << true;
+
+    FaultOptions limit;
+    limit.answerLimit = 2;
+    QTest::newRow("answer limit")
+        << limit
+        << QList<Step>{{bytes({0x23}), true}, {bytes({0x06, 0x91}), true}, {bytes({0x23}), false},
+                       {bytes({0x06, 0x81}), false}}
+        << 4 << true;
+
+    FaultOptions ignoredSet;
+    ignoredSet.ignoredCommand = 0x24;
+    QTest::newRow("ignored set")
+        << ignoredSet
+        << QList<Step>{{bytes({0x24}), false}, {bytes({0x25}), true}, {pattern(36, 0), false}, {bytes({0x23}), true}}
+        << 3 << false;
+
+    // A framed command's code matches too.
+    FaultOptions ignoredFrame;
+    ignoredFrame.ignoredCommand = 0x91;
+    QTest::newRow("ignored framed")
+        << ignoredFrame
+        << QList<Step>{{bytes({0x06, 0x91}), false}, {frame(0x91, pattern(9, 1)), false}, {bytes({0x06, 0x81}), true}}
+        << 3 << true;
+}
+
+void TestSimulatedModule::faultModesLeaveCommandsUnanswered()
+{
+    QFETCH(FaultOptions, options);
+    QFETCH(QList<Step>, steps);
+    QFETCH(int, commands);
+    QFETCH(bool, settingsKept);
     SimulatedModule module(options);
     QSignalSpy out(&module, &SimulatedModule::output);
     const korva::SettingsImage before = module.image();
-    module.receive(bytes({0x23, 0x24, 0x25, 0x26, 0x40, 0x06, 0x81}) + frame(0x91, pattern(9, 1)));
-    QCOMPARE(out.count(), 0);
-    QCOMPARE(module.commandCount(), 7);
-    // An unanswered command takes no payload and changes nothing.
-    QCOMPARE(bytesOf(module.macBlock()), bytesOf(SimulatedModule::factoryMacBlock()));
-    QCOMPARE(bytesOf(module.image()), bytesOf(before));
-}
-
-void TestSimulatedModule::answerLimitStopsAfterN()
-{
-    FaultOptions options;
-    options.answerLimit = 2;
-    SimulatedModule module(options);
-    QSignalSpy out(&module, &SimulatedModule::output);
-    module.receive(bytes({0x23}));
-    module.receive(bytes({0x06, 0x91}));
-    QCOMPARE(out.count(), 2);
-    module.receive(bytes({0x23}));
-    module.receive(bytes({0x06, 0x81}));
-    QCOMPARE(out.count(), 2);
-    QCOMPARE(module.commandCount(), 4);
-}
-
-void TestSimulatedModule::ignoredCommandGetsNoAnswer()
-{
-    FaultOptions options;
-    options.ignoredCommand = 0x24;
-    SimulatedModule module(options);
-    QSignalSpy out(&module, &SimulatedModule::output);
-    module.receive(bytes({0x24}));
-    QCOMPARE(out.count(), 0);
-    QVERIFY(module.isIdle());
-    module.receive(bytes({0x25}));
-    QCOMPARE(allOutput(out), bytes({SimulatedModule::Ack}));
-    module.receive(pattern(36, 0)); // the system payload
-    module.receive(bytes({0x23}));
-    QCOMPARE(out.count(), 2);
-
-    // A framed command's code matches too.
-    FaultOptions macOptions;
-    macOptions.ignoredCommand = 0x91;
-    SimulatedModule macModule(macOptions);
-    QSignalSpy macOut(&macModule, &SimulatedModule::output);
-    macModule.receive(bytes({0x06, 0x91}) + frame(0x91, pattern(9, 1)));
-    QCOMPARE(macOut.count(), 0);
-    macModule.receive(bytes({0x06, 0x81}));
-    QCOMPARE(macOut.count(), 1);
+    for (const Step &step : steps) {
+        const qsizetype answers = out.count();
+        module.receive(step.bytes);
+        QCOMPARE(out.count(), answers + (step.answered ? 1 : 0));
+        if (!step.answered)
+            QVERIFY(module.isIdle());
+        else if (step.bytes.size() == 1 && step.bytes.at(0) >= 0x24 && step.bytes.at(0) <= 0x26)
+            QCOMPARE(out.last().at(0).toByteArray(), bytes({SimulatedModule::Ack}));
+    }
+    QCOMPARE(module.commandCount(), commands);
+    if (settingsKept) {
+        QCOMPARE(bytesOf(module.macBlock()), bytesOf(SimulatedModule::factoryMacBlock()));
+        QCOMPARE(bytesOf(module.image()), bytesOf(before));
+    }
 }
 
 // Answered like any set, payload taken, nothing kept; other sections are kept.

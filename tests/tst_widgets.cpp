@@ -58,9 +58,8 @@ private slots:
     void comboTypedItemTextStaysUnselected();
     void comboTypingKeepsCursor();
     void comboKeyThatChangesNothingEmitsNothing();
-    void comboPickFromListByKeyboard();
-    void comboPickFromListByMouse();
-    void comboPickSameItemStillEmits();
+    void comboPickFromList_data();
+    void comboPickFromList();
     void comboArrowKeySelects();
     void comboSetCurrentIndexFromCodeEmitsNoChange();
     void comboTextFromCodeShownFromStart();
@@ -196,14 +195,35 @@ void TestWidgets::comboKeyThatChangesNothingEmitsNothing()
     QCOMPARE(combo->currentText(), QStringLiteral("mm/s RMS"));
 }
 
-void TestWidgets::comboPickFromListByKeyboard()
+// A pick from the open list emits one Change, with the item already
+// selected, whatever the edit held before and even for the item shown.
+void TestWidgets::comboPickFromList_data()
 {
+    QTest::addColumn<QString>("typedFirst");
+    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<int>("highlighted"); // keyboard: the item highlighted before the keys
+    QTest::addColumn<int>("downs");       // keyboard: Down keys before Return
+    QTest::addColumn<int>("picked");
+    QTest::newRow("keyboard, after typing") << "C(10mV)" << false << 3 << 1 << 4;
+    QTest::newRow("mouse") << "" << true << 0 << 0 << 2;
+    QTest::newRow("keyboard, the same item") << "" << false << 0 << 0 << 0;
+}
+
+void TestWidgets::comboPickFromList()
+{
+    QFETCH(QString, typedFirst);
+    QFETCH(bool, byMouse);
+    QFETCH(int, highlighted);
+    QFETCH(int, downs);
+    QFETCH(int, picked);
     Window w;
     TComboBox *combo = unitSelector(&w.top);
     QVERIFY(w.show());
-    combo->setFocus();
-    combo->lineEdit()->selectAll();
-    QTest::keyClicks(combo, "C(10mV)");
+    if (!typedFirst.isEmpty()) {
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo, typedFirst);
+    }
     QSignalSpy change(combo, &TComboBox::Change);
     QList<int> indexAtChange;
     connect(combo, &TComboBox::Change, this, [&] { indexAtChange << combo->currentIndex(); });
@@ -211,52 +231,22 @@ void TestWidgets::comboPickFromListByKeyboard()
     combo->showPopup();
     QAbstractItemView *view = combo->view();
     QTRY_VERIFY(view->isVisible());
-    view->setCurrentIndex(view->model()->index(3, 0));
-    QTest::keyClick(view, Qt::Key_Down);
-    QTest::keyClick(view, Qt::Key_Return);
+    if (byMouse) {
+        const QPoint at = view->visualRect(view->model()->index(picked, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        view->setCurrentIndex(view->model()->index(highlighted, 0));
+        for (int k = 0; k < downs; ++k)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
     QTRY_VERIFY(!view->isVisible());
 
     QCOMPARE(change.count(), 1);
-    QCOMPARE(indexAtChange, QList<int>{4});
-    QCOMPARE(combo->currentIndex(), 4);
-    QCOMPARE(combo->currentText(), QStringLiteral("g RMS"));
-}
-
-void TestWidgets::comboPickFromListByMouse()
-{
-    Window w;
-    TComboBox *combo = unitSelector(&w.top);
-    QVERIFY(w.show());
-    QSignalSpy change(combo, &TComboBox::Change);
-
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    QTRY_VERIFY(view->isVisible());
-    const QModelIndex item = view->model()->index(2, 0);
-    const QPoint at = view->visualRect(item).center();
-    QTest::mouseMove(view->viewport(), at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    QTRY_VERIFY(!view->isVisible());
-
-    QCOMPARE(change.count(), 1);
-    QCOMPARE(combo->currentIndex(), 2);
-    QCOMPARE(combo->currentText(), QStringLiteral("mm/s Peak"));
-}
-
-void TestWidgets::comboPickSameItemStillEmits()
-{
-    Window w;
-    TComboBox *combo = unitSelector(&w.top);
-    QVERIFY(w.show());
-    QSignalSpy change(combo, &TComboBox::Change);
-    combo->showPopup();
-    QAbstractItemView *view = combo->view();
-    QTRY_VERIFY(view->isVisible());
-    view->setCurrentIndex(view->model()->index(0, 0));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTRY_VERIFY(!view->isVisible());
-    QCOMPARE(change.count(), 1);
-    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(indexAtChange, QList<int>{picked});
+    QCOMPARE(combo->currentIndex(), picked);
+    QCOMPARE(combo->currentText(), units.at(picked));
 }
 
 void TestWidgets::comboArrowKeySelects()
