@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian 12 machine, builds the tool, then
 #   scripts/setup.sh run [PORT]   starts it (against the simulated module when no port is given)
-#   scripts/setup.sh test         runs every test
+#   scripts/setup.sh test         runs every test: in the normal build (warnings as errors), then
+#                                 in a second build with AddressSanitizer and UBSan (build-sanitize/)
 # Safe to run again: it installs only missing packages and rebuilds only what changed.
 set -euo pipefail
 
@@ -37,16 +38,25 @@ if ((${#missing[@]})); then
 fi
 
 build=build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-if [ "$mode" = test ]; then
-    cmake --build "$build" -j "$(nproc)"
-else
+if [ "$mode" = run ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     # Only what the first start needs: the tool and the simulated module.
     cmake --build "$build" -j "$(nproc)" --target korva410 korva410-sim
-fi
-
-if [ "$mode" = test ]; then
-    ctest --test-dir "$build" --output-on-failure
-else
     exec scripts/start.sh "$@"
 fi
+
+# The normal build, every warning an error, and its tests.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; the
+# first report ends the test run with a failure. Leak checking is off: the
+# system's font and display libraries keep memory for the life of a process.
+sanitize=build-sanitize
+cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON -DKORVA_SANITIZE=ON \
+    -DKORVA_BUILD_BENCH=OFF
+cmake --build "$sanitize" -j "$(nproc)"
+ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$sanitize" --output-on-failure
