@@ -28,3 +28,11 @@ endfunction()
 
 korva_fuzz_add_libfuzzer(settings_file LIBS korva_fuzz_settings_file)
 
+# The bytes the module sends, through the module session.
+if(EXISTS ${PROJECT_SOURCE_DIR}/link/module_session.h)
+    add_library(korva_fuzz_module_session STATIC fuzz/module_exchanges.cpp fuzz/module_exchanges.h)
+    target_include_directories(korva_fuzz_module_session PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(korva_fuzz_module_session PUBLIC korva_link korva_model Qt6::Core PRIVATE korva_warnings)
+    korva_add_test(module_session_fuzz LIBS korva_fuzz_module_session)
+    korva_fuzz_add_libfuzzer(module_session LIBS korva_fuzz_module_session)
+endif()
