@@ -31,3 +31,11 @@ korva_add_test(screen_fit LIBS korva_app)
 if(UNIX)
     korva_add_test(port_state LIBS korva_app)
 endif()
+if(TARGET korva410-sim AND TARGET korva_sim)
+    # The device going away under the window, with the real message boxes.
+    korva_add_test(unplug LIBS korva_app korva_sim korva_testsupport
+                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
+    if(TARGET tst_unplug)
+        add_dependencies(tst_unplug korva410-sim)
+    endif()
+endif()
