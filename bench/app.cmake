@@ -23,3 +23,6 @@ if(TARGET korva410-sim)
     target_compile_definitions(bench_trace_window PRIVATE "KORVA410_SIM_BUILT=\"$<TARGET_FILE:korva410-sim>\"")
     add_dependencies(bench_trace_window korva410-sim)
 endif()
+
+add_executable(bench_chattering_line chattering_line.cpp)
+target_link_libraries(bench_chattering_line PRIVATE korva_app korva_warnings)
