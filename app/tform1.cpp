@@ -114,9 +114,9 @@ void TForm1::connectHandlers()
     onClick(QStringLiteral("SpeedButton2"), &TForm1::SpeedButton_SaveClick);
     onClick(QStringLiteral("SpeedButton3"), &TForm1::SpeedButton1_LoadClick);
 
-    for (int n = 1; n <= 4; ++n) {
-        for (const QString &name : {QStringLiteral("ComboBox_Unit_Ch%1").arg(n), QStringLiteral("ComboBox_Inp_Type%1").arg(n)}) {
-            auto *selector = findChild<TComboBox *>(name);
+    for (int c = 0; c < int(kChannelCount); ++c) {
+        for (const int kind : {int(kKindUnit), int(kKindInputType)}) {
+            auto *selector = findChild<TComboBox *>(channelControlName(kind, c));
             connect(selector, &TComboBox::Change, this, [this, selector] {
                 guarded([&] { ComboBox_Unit_Ch1Change(selector); });
             });
