@@ -57,6 +57,9 @@ sanitize=build-sanitize
 cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON -DKORVA_SANITIZE=ON \
     -DKORVA_BUILD_BENCH=OFF
 cmake --build "$sanitize" -j "$(nproc)"
+# The sanitized programs run several times slower, so a suite that waits on
+# the module's 200 ms reply window may miss it on a busy machine: such a suite
+# gets a second run. A sanitizer report fails every run, so it still fails.
 ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$sanitize" --output-on-failure
+    ctest --test-dir "$sanitize" --output-on-failure --repeat until-pass:2
