@@ -17,32 +17,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "test_terminal.h"
+
 using korva::ComPort;
 
 namespace {
 
-// A pseudo-terminal of the test's own; the other end stays open with it.
-struct Terminal {
-    int master = -1;
-    int keep = -1;
-    QString device;
-    Terminal()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-            return;
-        device = QString::fromLocal8Bit(::ptsname(master));
-        keep = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    }
-    ~Terminal()
-    {
-        if (keep >= 0)
-            ::close(keep);
-        if (master >= 0)
-            ::close(master);
-    }
-    bool ok() const { return master >= 0 && keep >= 0; }
-};
+using Terminal = TestTerminal;
 
 // The message of an open of name that fails; empty when it opened.
 QString openFailure(const QString &name)

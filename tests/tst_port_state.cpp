@@ -22,32 +22,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "test_terminal.h"
+
 using korva::ComPort;
 
 namespace {
 
-// A pseudo-terminal of the test's own, its other end kept open with it.
-struct Terminal {
-    int master = -1;
-    int keep = -1;
-    QString device;
-    Terminal()
-    {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
-            return;
-        device = QString::fromLocal8Bit(::ptsname(master));
-        keep = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    }
-    ~Terminal()
-    {
-        if (keep >= 0)
-            ::close(keep);
-        if (master >= 0)
-            ::close(master);
-    }
-    bool ok() const { return master >= 0 && keep >= 0; }
-};
+using Terminal = TestTerminal;
 
 std::unique_ptr<ComPort> portOn(const QString &name)
 {
