@@ -5,11 +5,16 @@
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
 {
-    setEditable(true);
+    // An edit of our own rather than setEditable(true): that also builds the
+    // drop-down list and its frame for every selector up front, which costs
+    // more at start-up than the whole rest of the selector. The list is
+    // built when it first drops down.
+    auto *edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
 
-    QLineEdit *edit = lineEdit();
     // QComboBox matches the text against the items when editing finishes
     // (focus out, Enter) and then selects the match; typed text must stay
     // unselected instead.
