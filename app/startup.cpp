@@ -3,12 +3,29 @@
 #include "guarded.h"
 #include "screen_fit.h"
 
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
 #include <QPalette>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+QIcon applicationIcon()
+{
+    // Every size the build put in; the installed icon theme is not looked up.
+    // Read by Qt's own PNG reader: left to find a reader, the image reader
+    // would load every image plugin the system has to ask each one.
+    QIcon icon;
+    for (const QFileInfo &file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
+        QImageReader reader(file.filePath(), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
 
 KorvaApplication::KorvaApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -18,7 +35,7 @@ KorvaApplication::KorvaApplication(int &argc, char **argv)
     setOrganizationName(QStringLiteral("korva410"));
     setApplicationVersion(QStringLiteral(KORVA_VERSION));
     setDesktopFileName(QStringLiteral("com.quelmar.korva410"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("com.quelmar.korva410")));
+    setWindowIcon(applicationIcon());
     // The window's fonts, colours and frames are laid out for the Fusion look;
     // a desktop theme's own style would change metrics and colours.
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@ public:
     KorvaApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+// The program's icon at every size the installation puts in the icon theme,
+// built into the program.
+QIcon applicationIcon();
 
 // The Fusion style's light palette for the whole application, whatever the
 // desktop's colour scheme.

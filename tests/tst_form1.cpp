@@ -181,6 +181,15 @@ private slots:
         QCOMPARE(::exceptionText(message), text);
     }
 
+    // The icon is built into the program (a resource a static library drops
+    // silently when it is not linked in).
+    void applicationIconIsBuiltIn()
+    {
+        const QIcon icon = applicationIcon();
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+        QCOMPARE(icon.pixmap(48).size(), QSize(48, 48));
+    }
+
     void errorEscapingConstructionEndsTheProgram()
     {
         const int code = runApplication([&]() -> std::unique_ptr<QWidget> {
