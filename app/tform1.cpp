@@ -33,9 +33,11 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
-    ui->setupUi(this);
+    {
+        const DesignedLook look;
+        ui->setupUi(this);
+    }
     m_caption = windowTitle();
-    applyDesignedLook(this);
     m_panel = std::make_unique<WidgetPanel>(this);
     m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
     m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);

@@ -3,6 +3,8 @@
 #include "font_color.h"
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QFont>
 #include <QVariant>
 #include <QWidget>
@@ -23,9 +25,11 @@ struct Look {
     }
 };
 
-Look designedLook(const QWidget *widget, const Look &inherited)
+Look inheritedLook(const QWidget *widget);
+
+Look designedLook(const QWidget *widget)
 {
-    Look look = inherited;
+    Look look = inheritedLook(widget);
     const QVariant pixelSize = widget->property("fontPixelSize");
     if (pixelSize.isValid()) {
         look.families = widget->property("fontFamilies").toString();
@@ -38,41 +42,44 @@ Look designedLook(const QWidget *widget, const Look &inherited)
     return look;
 }
 
-// Children first, so that a parent's change finds them already set and
-// passes them by; a child set like its parent is left to inherit.
-void applyBelow(QWidget *widget, const Look &look)
+Look inheritedLook(const QWidget *widget)
 {
-    for (QObject *object : widget->children()) {
-        auto *child = qobject_cast<QWidget *>(object);
-        if (!child || child->isWindow())
-            continue;
-        const Look own = designedLook(child, look);
-        applyBelow(child, own);
-        if (!own.sameFont(look)) {
-            QFont font = child->font();
-            font.setFamilies(own.families.split(u','));
-            font.setPixelSize(own.pixelSize);
-            font.setBold(own.bold);
-            child->setFont(font);
-        }
-        if (own.colour.isValid() && own.colour != look.colour)
-            korva::setFontColor(child, own.colour);
+    return widget->isWindow() || !widget->parentWidget() ? Look{} : designedLook(widget->parentWidget());
+}
+
+// A widget set like its parent is left to inherit.
+void applyOwnLook(QWidget *widget)
+{
+    const Look own = designedLook(widget);
+    const Look inherited = inheritedLook(widget);
+    if (own.pixelSize > 0 && !own.sameFont(inherited)) {
+        QFont font = widget->font();
+        font.setFamilies(own.families.split(u','));
+        font.setPixelSize(own.pixelSize);
+        font.setBold(own.bold);
+        widget->setFont(font);
+    } else if (widget->testAttribute(Qt::WA_SetFont)) {
+        widget->setFont(QFont());
     }
+    if (own.colour.isValid() && own.colour != inherited.colour)
+        korva::setFontColor(widget, own.colour);
+}
+
+bool isLookProperty(const QByteArray &name)
+{
+    return name == "fontFamilies" || name == "fontPixelSize" || name == "fontBold" || name == "fontColor";
 }
 
 } // namespace
 
-void applyDesignedLook(QWidget *root)
+DesignedLook::DesignedLook() { QCoreApplication::instance()->installEventFilter(this); }
+
+DesignedLook::~DesignedLook() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool DesignedLook::eventFilter(QObject *watched, QEvent *event)
 {
-    const Look look = designedLook(root, Look{});
-    applyBelow(root, look);
-    if (look.pixelSize > 0) {
-        QFont font = root->font();
-        font.setFamilies(look.families.split(u','));
-        font.setPixelSize(look.pixelSize);
-        font.setBold(look.bold);
-        root->setFont(font);
-    }
-    if (look.colour.isValid())
-        korva::setFontColor(root, look.colour);
+    if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType()
+        && isLookProperty(static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName()))
+        applyOwnLook(static_cast<QWidget *>(watched));
+    return QObject::eventFilter(watched, event);
 }
