@@ -16,12 +16,24 @@
 
 TraceWindow::TraceWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_view(new QPlainTextEdit(this))
-    , m_copy(new QPushButton(QStringLiteral("Copy"), this))
-    , m_save(new QPushButton(QStringLiteral("Save as"), this))
 {
     setObjectName(QStringLiteral("TraceWindow"));
     setWindowTitle(QStringLiteral("KORVA 410 - Trace"));
+    resize(900, 420);
+    m_batch.setSingleShot(true);
+    m_batch.setInterval(kBatchMs);
+    connect(&m_batch, &QTimer::timeout, this, &TraceWindow::flush);
+}
+
+// Built when first shown: a trace nobody looks at costs the program's start
+// no text view and no fixed-pitch font.
+void TraceWindow::build()
+{
+    if (m_view)
+        return;
+    m_view = new QPlainTextEdit(this);
+    m_copy = new QPushButton(QStringLiteral("Copy"), this);
+    m_save = new QPushButton(QStringLiteral("Save as"), this);
     m_view->setObjectName(QStringLiteral("TraceView"));
     m_view->setReadOnly(true);
     m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -37,13 +49,16 @@ TraceWindow::TraceWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_view);
     layout->addLayout(buttons);
-    resize(900, 420);
 
-    m_batch.setSingleShot(true);
-    m_batch.setInterval(kBatchMs);
-    connect(&m_batch, &QTimer::timeout, this, &TraceWindow::flush);
     connect(m_copy, &QPushButton::clicked, this, [this] { copyToClipboard(); });
     connect(m_save, &QPushButton::clicked, this, [this] { guarded([this] { saveAs(); }); });
+}
+
+void TraceWindow::showEvent(QShowEvent *event)
+{
+    build();
+    flush();
+    QWidget::showEvent(event);
 }
 
 void TraceWindow::add(const korva::TraceEvent &event)
@@ -52,13 +67,13 @@ void TraceWindow::add(const korva::TraceEvent &event)
     // A flood of bytes while the batch waits keeps only what the view would.
     if (m_pending.size() > kMaxLines)
         m_pending.erase(m_pending.begin(), m_pending.end() - kMaxLines);
-    if (!m_batch.isActive())
+    if (m_view && !m_batch.isActive())
         m_batch.start();
 }
 
 void TraceWindow::flush()
 {
-    if (m_pending.isEmpty())
+    if (!m_view || m_pending.isEmpty())
         return;
     const QStringList lines = std::exchange(m_pending, {});
     m_view->appendPlainText(lines.join(QLatin1Char('\n')));
@@ -67,7 +82,7 @@ void TraceWindow::flush()
 QString TraceWindow::text() const
 {
     QStringList lines;
-    if (!m_view->document()->isEmpty()) {
+    if (m_view && !m_view->document()->isEmpty()) {
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
             lines << block.text();
     }

@@ -13,7 +13,8 @@ class QPushButton;
 // may stay open beside the main window. It collects from the start of the
 // program whether it is shown or not, keeps at most kMaxLines lines (the
 // oldest go first), and adds new lines in batches so that a busy line costs
-// the main window's timers nothing measurable. "Copy" puts the kept lines on
+// the main window's timers nothing measurable. Until it is first shown it
+// only keeps the lines; its view is built then. "Copy" puts the kept lines on
 // the clipboard; "Save as" writes them to a plain text file.
 class TraceWindow : public QWidget
 {
@@ -37,7 +38,11 @@ public:
     void copyToClipboard() const;
     void saveAs();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void build();
     void flush();
 
     korva::TraceText m_format;

@@ -30,17 +30,23 @@ class TestTraceWindow : public QObject
     Q_OBJECT
 
 private slots:
-    // Lines reach the view in a batch; what is kept is what Copy and Save as give.
+    // Lines are kept before the window was ever shown (it has no view yet),
+    // shown when it opens and reach it in batches after; what is kept is
+    // what Copy and Save as give.
     void collectsCopiesAndSaves()
     {
         TraceWindow window;
         QCOMPARE(window.text(), QString());
         window.add(traced(TraceEvent::Kind::Command, "#"));
         window.add(traced(TraceEvent::Kind::Reply, QByteArray(20, 'A'), 40));
-        window.add(traced(TraceEvent::Kind::WindowClosed, QByteArray(20, 'A'), 200));
-        QCOMPARE(window.lineCount(), 4); // command, two reply rows, the close
+        QCOMPARE(window.lineCount(), 3); // command, two reply rows
+        QVERIFY(!window.findChild<QPlainTextEdit *>());
+        window.show();
         auto *view = window.findChild<QPlainTextEdit *>(QStringLiteral("TraceView"));
         QVERIFY(view);
+        QCOMPARE(view->document()->blockCount(), 3);
+        window.add(traced(TraceEvent::Kind::WindowClosed, QByteArray(20, 'A'), 200));
+        QCOMPARE(window.lineCount(), 4);
         QTRY_COMPARE(view->document()->blockCount(), 4);
         const QString text = window.text();
         QVERIFY(text.startsWith(QStringLiteral("14:07:09.000  ->  23")));
@@ -68,6 +74,7 @@ private slots:
         for (int i = 0; i < events; ++i)
             window.add(traced(TraceEvent::Kind::Stray, QByteArray(1, char(i & 0x7F)), i));
         QCOMPARE(window.lineCount(), TraceWindow::kMaxLines);
+        window.show();
         auto *view = window.findChild<QPlainTextEdit *>(QStringLiteral("TraceView"));
         QTRY_VERIFY(view->document()->blockCount() > 1);
         for (int i = 0; i < 300; ++i)
