@@ -9,27 +9,9 @@
 #include <QVariant>
 #include <QWidget>
 
-namespace {
-
-// A widget's designed font and colour, as its properties give them or as it
-// inherits them.
-struct Look {
-    QString families;
-    int pixelSize = -1;
-    bool bold = false;
-    QColor colour; // invalid: the system's
-
-    bool sameFont(const Look &other) const
-    {
-        return families == other.families && pixelSize == other.pixelSize && bold == other.bold;
-    }
-};
-
-Look inheritedLook(const QWidget *widget);
-
-Look designedLook(const QWidget *widget)
+// The look a widget's own properties give over the one it inherits.
+DesignedLook::Look DesignedLook::ownLook(const QWidget *widget, Look look)
 {
-    Look look = inheritedLook(widget);
     const QVariant pixelSize = widget->property("fontPixelSize");
     if (pixelSize.isValid()) {
         look.families = widget->property("fontFamilies").toString();
@@ -42,16 +24,40 @@ Look designedLook(const QWidget *widget)
     return look;
 }
 
-Look inheritedLook(const QWidget *widget)
+DesignedLook::DesignedLook() { QCoreApplication::instance()->installEventFilter(this); }
+
+DesignedLook::~DesignedLook() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool DesignedLook::eventFilter(QObject *watched, QEvent *event)
 {
-    return widget->isWindow() || !widget->parentWidget() ? Look{} : designedLook(widget->parentWidget());
+    if (event->type() != QEvent::DynamicPropertyChange || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+    if (name == "fontColor")
+        applyColour(static_cast<QWidget *>(watched));
+    else if (name == "fontFamilies" || name == "fontPixelSize" || name == "fontBold")
+        applyFont(static_cast<QWidget *>(watched));
+    return QObject::eventFilter(watched, event);
+}
+
+// Widgets are built parents first, so a parent's look is known by the time
+// its children's properties are set.
+DesignedLook::Look DesignedLook::inheritedLook(const QWidget *widget) const
+{
+    for (const QWidget *parent = widget->isWindow() ? nullptr : widget->parentWidget(); parent;
+         parent = parent->isWindow() ? nullptr : parent->parentWidget()) {
+        if (const auto known = m_looks.constFind(parent); known != m_looks.cend())
+            return *known;
+    }
+    return {};
 }
 
 // A widget set like its parent is left to inherit.
-void applyOwnLook(QWidget *widget)
+void DesignedLook::applyFont(QWidget *widget)
 {
-    const Look own = designedLook(widget);
     const Look inherited = inheritedLook(widget);
+    const Look own = ownLook(widget, inherited);
+    m_looks.insert(widget, own);
     if (own.pixelSize > 0 && !own.sameFont(inherited)) {
         QFont font = widget->font();
         font.setFamilies(own.families.split(u','));
@@ -61,25 +67,13 @@ void applyOwnLook(QWidget *widget)
     } else if (widget->testAttribute(Qt::WA_SetFont)) {
         widget->setFont(QFont());
     }
+}
+
+void DesignedLook::applyColour(QWidget *widget)
+{
+    const Look inherited = inheritedLook(widget);
+    const Look own = ownLook(widget, inherited);
+    m_looks.insert(widget, own);
     if (own.colour.isValid() && own.colour != inherited.colour)
         korva::setFontColor(widget, own.colour);
-}
-
-bool isLookProperty(const QByteArray &name)
-{
-    return name == "fontFamilies" || name == "fontPixelSize" || name == "fontBold" || name == "fontColor";
-}
-
-} // namespace
-
-DesignedLook::DesignedLook() { QCoreApplication::instance()->installEventFilter(this); }
-
-DesignedLook::~DesignedLook() { QCoreApplication::instance()->removeEventFilter(this); }
-
-bool DesignedLook::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType()
-        && isLookProperty(static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName()))
-        applyOwnLook(static_cast<QWidget *>(watched));
-    return QObject::eventFilter(watched, event);
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QObject>
+#include <QString>
+
+class QWidget;
 
 // The window's form gives each control its font and text colour as dynamic
 // properties, since a Designer form cannot express pixel font sizes:
@@ -13,7 +18,7 @@
 // creates the widget's children, so a font or colour is set while there is
 // no subtree yet to carry it down. Children without their own take their
 // parent's, as fonts and colours always propagate. A disabled control keeps
-// the system's greyed text.
+// the system's greyed text. It lives for the building of one form.
 class DesignedLook : public QObject
 {
 public:
@@ -25,4 +30,27 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // A widget's designed font and colour, as its properties give them or as
+    // it inherits them.
+    struct Look {
+        QString families;
+        int pixelSize = -1;
+        bool bold = false;
+        QColor colour; // invalid: the system's
+
+        bool sameFont(const Look &other) const
+        {
+            return families == other.families && pixelSize == other.pixelSize && bold == other.bold;
+        }
+    };
+
+    static Look ownLook(const QWidget *widget, Look look);
+    Look inheritedLook(const QWidget *widget) const;
+    void applyFont(QWidget *widget);
+    void applyColour(QWidget *widget);
+
+    // The looks of the widgets built so far that have properties of their own.
+    QHash<const QWidget *, Look> m_looks;
 };
