@@ -58,11 +58,14 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void row(const char *what, const std::vector<double> &tool, const std::vector<double> &bare, const char *unit)
+void row(const char *what, const std::vector<double> &tool, const std::vector<double> &bare,
+         const std::vector<double> &labelled, const char *unit)
 {
-    std::printf("%-26s tool median %7.1f %s (worst %7.1f)   bare Qt median %7.1f %s (worst %7.1f)   ratio %.2f\n", what,
-                median(tool), unit, *std::max_element(tool.begin(), tool.end()), median(bare), unit,
-                *std::max_element(bare.begin(), bare.end()), median(tool) / median(bare));
+    std::printf("%-26s tool median %7.1f %s (worst %7.1f)   bare Qt median %7.1f %s (worst %7.1f)   ratio %.2f"
+                "   (bare with a label %7.1f, ratio %.2f)\n",
+                what, median(tool), unit, *std::max_element(tool.begin(), tool.end()), median(bare), unit,
+                *std::max_element(bare.begin(), bare.end()), median(tool) / median(bare), median(labelled),
+                median(tool) / median(labelled));
 }
 
 } // namespace
@@ -75,25 +78,35 @@ int main(int argc, char **argv)
     QCoreApplication core(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;
     const QString bare = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath() + QStringLiteral("/bench_bare_window");
-    Figures tool, plain;
+    Figures tool, plain, labelled;
+    const auto spawnNth = [&](int which, Figures &into) {
+        switch (which) {
+        case 0:
+            return spawn(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, into);
+        case 1:
+            return spawn(bare, {}, into);
+        default:
+            return spawn(bare, {QStringLiteral("--label")}, into);
+        }
+    };
     // One of each to warm the caches, not counted.
     Figures warm;
-    if (!spawn(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, warm) || !spawn(bare, {}, warm))
-        return 1;
+    for (int which = 0; which < 3; ++which) {
+        if (!spawnNth(which, warm))
+            return 1;
+    }
+    Figures *const figures[] = {&tool, &plain, &labelled};
     for (int k = 0; k < runs; ++k) {
-        // Alternate which goes first, so neither always follows the other.
-        const bool toolFirst = k % 2 == 0;
-        for (int i = 0; i < 2; ++i) {
-            const bool isTool = (i == 0) == toolFirst;
-            const bool ok = isTool ? spawn(QCoreApplication::applicationFilePath(), {QStringLiteral("--child")}, tool)
-                                   : spawn(bare, {}, plain);
-            if (!ok)
+        // Rotate which goes first, so that none always follows another.
+        for (int i = 0; i < 3; ++i) {
+            const int which = (k + i) % 3;
+            if (!spawnNth(which, *figures[which]))
                 return 1;
         }
     }
     std::printf("runs: %d of each, interleaved\n", runs);
-    row("spawn to window mapped", tool.mappedMs, plain.mappedMs, "ms");
-    row("spawn to first paint done", tool.paintedMs, plain.paintedMs, "ms");
-    row("resident memory then", tool.residentMiB, plain.residentMiB, "MiB");
+    row("spawn to window mapped", tool.mappedMs, plain.mappedMs, labelled.mappedMs, "ms");
+    row("spawn to first paint done", tool.paintedMs, plain.paintedMs, labelled.paintedMs, "ms");
+    row("resident memory then", tool.residentMiB, plain.residentMiB, labelled.residentMiB, "MiB");
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "tcombobox.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 
 TComboBox::TComboBox(QWidget *parent)
@@ -7,10 +8,13 @@ TComboBox::TComboBox(QWidget *parent)
 {
     // An edit of our own rather than setEditable(true): that also builds the
     // drop-down list and its frame for every selector up front, which costs
-    // more at start-up than the whole rest of the selector. The list is
-    // built when it first drops down.
+    // more at start-up than the whole rest of the selector; the list is built
+    // when it first drops down. The edit comes with a bare completer, so that
+    // the selector does not build its default one on the item list only for
+    // it to be dropped.
     auto *edit = new QLineEdit(this);
     edit->setPalette(palette());
+    edit->setCompleter(new QCompleter(edit));
     setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
