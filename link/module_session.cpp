@@ -4,6 +4,8 @@
 #include "protocol_messages.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace korva {
 
@@ -186,7 +188,19 @@ void ModuleSession::transmit(const QByteArray &payload)
             m_port->TransmitChar(byte);
         m_port->Flush();
     });
-    trace(TraceEvent::Kind::Payload, payload, Operation(m_pendingOperation));
+}
+
+// The payload a set sends when its window closes; none for the reads and
+// for the network and MAC sets.
+QByteArray ModuleSession::payloadAtClose(Operation operation) const
+{
+    switch (operation) {
+    case ChannelSet: return QByteArray(1, char(m_pendingChannel)) + bytesOf(m_channelPayload);
+    case SystemSet: return bytesOf(m_systemPayload);
+    case AuxSet: return bytesOf(m_auxPayload);
+    case ClockSet: return bytesOf(m_clockPayload);
+    default: return {};
+    }
 }
 
 void ModuleSession::closeReplyWindow()
@@ -194,8 +208,17 @@ void ModuleSession::closeReplyWindow()
     m_replyTimer.setEnabled(false);
     const auto operation = Operation(m_pendingOperation);
     const bool pending = std::exchange(m_operationPending, false);
-    trace(TraceEvent::Kind::WindowClosed, m_replyBuffer, operation, outcomeOfClose(operation));
+    // The close is stamped now and told once the payload is on the line, so
+    // that tracing adds nothing to the payload's wait.
+    std::optional<TraceEvent> closed;
+    if (isTraced())
+        closed = makeTrace(TraceEvent::Kind::WindowClosed, m_replyBuffer, operation, outcomeOfClose(operation));
+    const auto tellClosed = [&] {
+        if (closed)
+            emit traced(*std::exchange(closed, std::nullopt));
+    };
     if (m_replyBuffer.isEmpty()) {
+        tellClosed();
         emit windowClosedEmpty();
         emit message(msgNotReady());
         if (pending)
@@ -204,20 +227,18 @@ void ModuleSession::closeReplyWindow()
     }
     Outcome outcome = Outcome::Done;
     try {
-        switch (operation) {
-        case ChannelSet:
-            transmit(QByteArray(1, char(m_pendingChannel)) + bytesOf(m_channelPayload));
-            break;
-        case SystemSet: transmit(bytesOf(m_systemPayload)); break;
-        case AuxSet: transmit(bytesOf(m_auxPayload)); break;
-        case ClockSet: transmit(bytesOf(m_clockPayload)); break;
-        case LoadAll: outcome = finishLoadAll(); break;
-        case NetworkLoad:
-        case MacLoad: outcome = finishBlockLoad(operation); break;
-        case NetworkSet:
-        case MacSet: break;
-        }
+        const QByteArray payload = payloadAtClose(operation);
+        if (!payload.isEmpty())
+            transmit(payload);
+        tellClosed();
+        if (!payload.isEmpty())
+            trace(TraceEvent::Kind::Payload, payload, operation);
+        if (operation == LoadAll)
+            outcome = finishLoadAll();
+        else if (operation == NetworkLoad || operation == MacLoad)
+            outcome = finishBlockLoad(operation);
     } catch (...) {
+        tellClosed();
         if (pending)
             emit finished(operation, Outcome::Failed);
         throw;
@@ -344,9 +365,11 @@ TraceEvent ModuleSession::makeTrace(TraceEvent::Kind kind, const QByteArray &byt
     return event;
 }
 
+bool ModuleSession::isTraced() const { return receivers(SIGNAL(traced(korva::TraceEvent))) > 0; }
+
 void ModuleSession::trace(TraceEvent::Kind kind, const QByteArray &bytes, Operation operation, Outcome outcome)
 {
-    if (receivers(SIGNAL(traced(korva::TraceEvent))) > 0)
+    if (isTraced())
         emit traced(makeTrace(kind, bytes, operation, outcome));
 }
 

@@ -168,6 +168,7 @@ private:
     template <typename Write>
     void onLine(Write &&write);
     void transmit(const QByteArray &payload);
+    QByteArray payloadAtClose(Operation operation) const;
     void reportDone(Operation operation);
     Outcome finishLoadAll();
     Outcome finishBlockLoad(Operation operation);
@@ -179,6 +180,7 @@ private:
     void onLineError(const QString &message);
     TraceEvent makeTrace(TraceEvent::Kind kind, const QByteArray &bytes, Operation operation,
                          Outcome outcome) const;
+    bool isTraced() const;
     void trace(TraceEvent::Kind kind, const QByteArray &bytes = {}, Operation operation = LoadAll,
                Outcome outcome = Outcome::Done);
 

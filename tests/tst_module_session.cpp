@@ -77,6 +77,7 @@ private slots:
     void readerReadsTheModuleWhole();
     void writeFailureOpensNoWindow();
     void transmitFailureStopsPayload();
+    void windowCloseIsTracedOnceThePayloadIsOut();
 };
 
 void TestModuleSession::startsEmpty()
@@ -432,6 +433,32 @@ void TestModuleSession::transmitFailureStopsPayload()
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(transmittedIn(line().calls()), (one(3) + startupChannelRecord(3)).left(10));
     QVERIFY(rig->seen.isEmpty());
+}
+
+// The trace tells a set's close after its payload went out, so that
+// formatting the trace never delays the payload, and still in the order the
+// exchange ran: command, reply, close, payload.
+void TestModuleSession::windowCloseIsTracedOnceThePayloadIsOut()
+{
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
+    using Kind = korva::TraceEvent::Kind;
+    QList<Kind> kinds;
+    QList<qsizetype> lineCallsThen;
+    QList<qint64> stamps;
+    connect(&session(), &korva::ModuleSession::traced, this, [&](const korva::TraceEvent &event) {
+        kinds << event.kind;
+        lineCallsThen << line().calls().size();
+        stamps << event.elapsedNs;
+    });
+    session().sendChannel(2, korva::ChannelRecord{});
+    QVERIFY(line().settle());
+    rig->closeWindow();
+
+    QCOMPARE(kinds, (QList<Kind>{Kind::Command, Kind::Reply, Kind::WindowClosed, Kind::Payload}));
+    const qsizetype allCalls = line().calls().size();
+    QCOMPARE(allCalls, 1 + transmittedEach(one(3) + QByteArray(96, 0)).size());
+    QCOMPARE(lineCallsThen.at(2), allCalls);
+    QVERIFY(stamps.at(2) <= stamps.at(3));
 }
 
 // The session works on records alone: a channel record made by hand goes out
