@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TraceWindow::TraceWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
@@ -63,19 +65,34 @@ void TraceWindow::showEvent(QShowEvent *event)
 
 void TraceWindow::add(const korva::TraceEvent &event)
 {
-    m_pending += m_format.lines(event);
-    // A flood of bytes while the batch waits keeps only what the view would.
-    if (m_pending.size() > kMaxLines)
+    // Kept as UTF-8 until the view takes them: a trace that is never opened
+    // holds up to kMaxLines lines for the whole session.
+    for (const QString &line : m_format.lines(event))
+        m_pending.push_back(line.toUtf8());
+    // The oldest go in batches, not one by one: a flood of bytes while the
+    // window is closed would otherwise move the whole list for every line.
+    if (m_pending.size() > kMaxLines + kMaxLines / 4)
         m_pending.erase(m_pending.begin(), m_pending.end() - kMaxLines);
     if (m_view && !m_batch.isActive())
         m_batch.start();
+}
+
+QStringList TraceWindow::pendingLines() const
+{
+    const qsizetype first = std::max<qsizetype>(0, m_pending.size() - kMaxLines);
+    QStringList lines;
+    lines.reserve(m_pending.size() - first);
+    for (qsizetype i = first; i < m_pending.size(); ++i)
+        lines << QString::fromUtf8(m_pending.at(i));
+    return lines;
 }
 
 void TraceWindow::flush()
 {
     if (!m_view || m_pending.isEmpty())
         return;
-    const QStringList lines = std::exchange(m_pending, {});
+    const QStringList lines = pendingLines();
+    m_pending.clear();
     m_view->appendPlainText(lines.join(QLatin1Char('\n')));
 }
 
@@ -86,7 +103,7 @@ QString TraceWindow::text() const
         for (QTextBlock block = m_view->document()->begin(); block.isValid(); block = block.next())
             lines << block.text();
     }
-    lines += m_pending;
+    lines += pendingLines();
     if (lines.size() > kMaxLines)
         lines.erase(lines.begin(), lines.end() - kMaxLines);
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -44,9 +44,10 @@ protected:
 private:
     void build();
     void flush();
+    QStringList pendingLines() const;
 
     korva::TraceText m_format;
-    QStringList m_pending;
+    QList<QByteArray> m_pending;
     QTimer m_batch;
     QPlainTextEdit *m_view = nullptr;
     QPushButton *m_copy = nullptr;

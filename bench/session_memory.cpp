@@ -1,15 +1,18 @@
 // The process's memory over many send/load cycles with real message boxes,
 // each dismissed as a user would: a cycle clicks "Send Set Ch1" (its
 // " Send OK " box), then "Load All" (its " Load OK " box). The module is
-// emulated on a pseudo-terminal. Prints resident memory and the heap (in use
-// and held from the system) every `every` cycles, then the growth after the
-// first `settle` cycles.
+// emulated on a pseudo-terminal. Prints resident memory, the heap (in use
+// and held from the system) and the lines the trace keeps every `every`
+// cycles, then the growth after the first `settle` cycles and after the trace
+// reached its cap (from then on it holds as much as it ever will).
 //
 //   bench_session_memory [cycles] [every] [settle]      defaults: 1000, 50, 50
 //
 // Needs a display (xvfb-run -a) or QT_QPA_PLATFORM=offscreen.
+#include "check_group.h"
 #include "module_end.h"
 #include "tform1.h"
+#include "trace_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,8 +123,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%8s %14s %16s %16s\n", "cycle", "resident KiB", "heap in use KiB", "heap held KiB");
+    std::printf("%8s %14s %16s %16s %12s\n", "cycle", "resident KiB", "heap in use KiB", "heap held KiB", "trace lines");
     Memory settled = memoryNow();
+    Memory traceFull;
+    int traceFullAt = 0;
     for (int c = 1; c <= cycles; ++c) {
         if (!step("Button_Send1") || !step("Button_All_Load")) {
             std::fprintf(stderr, "cycle %d: a box did not come\n", c);
@@ -131,7 +136,12 @@ int main(int argc, char **argv)
             settled = memoryNow();
         if (c % every == 0 || c == cycles) {
             const Memory m = memoryNow();
-            std::printf("%8d %14.0f %16.0f %16.0f\n", c, m.residentKiB, m.heapInUseKiB, m.heapHeldKiB);
+            const int traceLines = form.checkGroup().traceWindow().lineCount();
+            if (traceFullAt == 0 && traceLines >= TraceWindow::kMaxLines) {
+                traceFullAt = c;
+                traceFull = m;
+            }
+            std::printf("%8d %14.0f %16.0f %16.0f %12d\n", c, m.residentKiB, m.heapInUseKiB, m.heapHeldKiB, traceLines);
             std::fflush(stdout);
         }
     }
@@ -142,6 +152,12 @@ int main(int argc, char **argv)
                     settle, last.residentKiB - settled.residentKiB,
                     (last.residentKiB - settled.residentKiB) / counted, last.heapInUseKiB - settled.heapInUseKiB,
                     last.heapHeldKiB - settled.heapHeldKiB);
+    }
+    if (traceFullAt > 0 && traceFullAt < cycles) {
+        std::printf("after cycle %d (trace full): resident %+.0f KiB (%+.3f KiB a cycle), heap in use %+.0f KiB, heap held %+.0f KiB\n",
+                    traceFullAt, last.residentKiB - traceFull.residentKiB,
+                    (last.residentKiB - traceFull.residentKiB) / (cycles - traceFullAt),
+                    last.heapInUseKiB - traceFull.heapInUseKiB, last.heapHeldKiB - traceFull.heapHeldKiB);
     }
     return 0;
 }
