@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 TraceWindow::TraceWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -67,8 +68,11 @@ void TraceWindow::add(const korva::TraceEvent &event)
 {
     // Kept as UTF-8 until the view takes them: a trace that is never opened
     // holds up to kMaxLines lines for the whole session.
-    for (const QString &line : m_format.lines(event))
-        m_pending.push_back(line.toUtf8());
+    for (const QString &line : m_format.lines(event)) {
+        QByteArray bytes = line.toUtf8();
+        bytes.squeeze(); // the conversion reserves room for three bytes a character
+        m_pending.push_back(std::move(bytes));
+    }
     // The oldest go in batches, not one by one: a flood of bytes while the
     // window is closed would otherwise move the whole list for every line.
     if (m_pending.size() > kMaxLines + kMaxLines / 4)
@@ -109,7 +113,13 @@ QString TraceWindow::text() const
     return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-int TraceWindow::lineCount() const { return int(text().count(QLatin1Char('\n'))); }
+int TraceWindow::lineCount() const
+{
+    qsizetype lines = m_pending.size();
+    if (m_view && !m_view->document()->isEmpty())
+        lines += m_view->document()->blockCount();
+    return int(std::min<qsizetype>(lines, kMaxLines));
+}
 
 void TraceWindow::saveTo(const QString &path) const
 {
