@@ -1,25 +1,17 @@
 include(${CMAKE_CURRENT_LIST_DIR}/app_layout.cmake)
+
+# A suite of the real window against the simulated module (korva410-sim).
+function(korva_add_window_test name)
+    korva_add_test(${name} LIBS korva_app korva_sim korva_testsupport
+                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
+    if(TARGET tst_${name})
+        add_dependencies(tst_${name} korva410-sim)
+    endif()
+endfunction()
+
 korva_add_test(form1 LIBS korva_app korva_testsupport)
 korva_add_test(messages LIBS korva_app)
-if(TARGET korva410-sim AND TARGET korva_sim)
-    korva_add_test(end_to_end LIBS korva_app korva_sim korva_testsupport
-                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
-    if(TARGET tst_end_to_end)
-        add_dependencies(tst_end_to_end korva410-sim)
-    endif()
-    korva_add_test(window_backups LIBS korva_app korva_sim korva_testsupport
-                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
-    if(TARGET tst_window_backups)
-        add_dependencies(tst_window_backups korva410-sim)
-        set_tests_properties(window_backups PROPERTIES RUN_SERIAL TRUE)
-    endif()
-endif()
 korva_add_test(trace_window LIBS korva_app)
-if(TARGET korva410-sim AND TARGET korva_sim)
-    korva_add_test(check_group LIBS korva_app korva_sim korva_testsupport
-                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
-    add_dependencies(tst_check_group korva410-sim)
-endif()
 korva_add_test(command_line LIBS korva_app ENV "KORVA410_APP=$<TARGET_FILE:korva410>")
 if(TARGET tst_command_line)
     target_compile_definitions(tst_command_line PRIVATE KORVA_VERSION="${PROJECT_VERSION}")
@@ -31,11 +23,14 @@ korva_add_test(screen_fit LIBS korva_app)
 if(UNIX)
     korva_add_test(port_state LIBS korva_app)
 endif()
+
 if(TARGET korva410-sim AND TARGET korva_sim)
-    # The device going away under the window, with the real message boxes.
-    korva_add_test(unplug LIBS korva_app korva_sim korva_testsupport
-                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
-    if(TARGET tst_unplug)
-        add_dependencies(tst_unplug korva410-sim)
+    korva_add_window_test(end_to_end)
+    korva_add_window_test(window_backups)
+    if(TARGET tst_window_backups)
+        set_tests_properties(window_backups PROPERTIES RUN_SERIAL TRUE)
     endif()
+    korva_add_window_test(check_group)
+    # The device going away under the window, with the real message boxes.
+    korva_add_window_test(unplug)
 endif()

@@ -1,10 +1,7 @@
 #include "check_group.h"
 #include "difference_mark.h"
-#include "messages.h"
-#include "shown_box.h"
-#include "simulator_process.h"
-#include "tform1.h"
 #include "trace_window.h"
+#include "window_on_module.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,9 +15,6 @@ using namespace korva;
 
 namespace {
 
-const Shown kLoadOk{MessageKind::Message, " Load OK "};
-const Shown kSendOk{MessageKind::Message, " Send OK "};
-const Shown kNotReady{MessageKind::Message, " Not Ready "};
 const Shown kNotConnected{MessageKind::Message, " Com Port Not Connect "};
 Shown message(const char *text) { return {MessageKind::Message, QString::fromLatin1(text)}; }
 
@@ -49,15 +43,6 @@ class TestCheckGroup : public QObject
 
     QList<Shown> shown;
 
-    std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim)
-    {
-        qputenv("KORVA410_PORT", sim.path().toLocal8Bit());
-        auto form = std::make_unique<TForm1>();
-        qunsetenv("KORVA410_PORT");
-        return form;
-    }
-
-    static void click(TForm1 &form, const char *name) { form.findChild<QAbstractButton *>(name)->click(); }
     static QLineEdit *edit(TForm1 &form, const char *name) { return form.findChild<QLineEdit *>(name); }
     static bool idle(TForm1 &form)
     {
@@ -81,19 +66,14 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QSettings().clear();
-        if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
-            QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
     }
 
-    void init()
-    {
-        shown.clear();
-        setMessageSeam([this](MessageKind kind, const QString &text) { shown.append({kind, text}); });
-    }
+    void init() { captureBoxes(shown); }
 
     void cleanup()
     {
-        setMessageSeam({});
+        releaseBoxes();
         QSettings().clear();
     }
 

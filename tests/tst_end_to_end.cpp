@@ -1,11 +1,8 @@
 #include "fake_panel.h"
-#include "messages.h"
-#include "shown_box.h"
 #include "packing.h"
 #include "simulated_module.h"
-#include "simulator_process.h"
 #include "font_color.h"
-#include "tform1.h"
+#include "window_on_module.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -15,11 +12,6 @@
 using namespace korva;
 
 namespace {
-
-
-const Shown kLoadOk{MessageKind::Message, " Load OK "};
-const Shown kSendOk{MessageKind::Message, " Send OK "};
-const Shown kNotReady{MessageKind::Message, " Not Ready "};
 
 constexpr int kWaitMs = 10000;
 
@@ -33,15 +25,6 @@ class TestEndToEnd : public QObject
 
     QList<Shown> shown;
 
-    std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim)
-    {
-        qputenv("KORVA410_PORT", sim.path().toLocal8Bit());
-        auto form = std::make_unique<TForm1>();
-        qunsetenv("KORVA410_PORT");
-        return form;
-    }
-
-    static void click(TForm1 &form, const char *name) { form.findChild<QAbstractButton *>(name)->click(); }
     static QLineEdit *edit(TForm1 &form, const QString &name) { return form.findChild<QLineEdit *>(name); }
 
     // Every setting control of the window against the same control of a panel.
@@ -67,17 +50,12 @@ class TestEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
-            QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
     }
 
-    void init()
-    {
-        shown.clear();
-        setMessageSeam([this](MessageKind kind, const QString &text) { shown.append({kind, text}); });
-    }
+    void init() { captureBoxes(shown); }
 
-    void cleanup() { setMessageSeam({}); }
+    void cleanup() { releaseBoxes(); }
 
     void connectShowsTheModulesSettings()
     {

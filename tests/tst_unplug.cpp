@@ -7,8 +7,7 @@
 
 #include "font_color.h"
 #include "messages.h"
-#include "simulator_process.h"
-#include "tform1.h"
+#include "window_on_module.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -84,13 +83,7 @@ class TestUnplug : public QObject
     QTemporaryDir m_dir;
     QString link() const { return m_dir.filePath("korva410"); }
 
-    std::unique_ptr<TForm1> windowOnLink()
-    {
-        qputenv("KORVA410_PORT", link().toLocal8Bit());
-        auto form = std::make_unique<TForm1>();
-        qunsetenv("KORVA410_PORT");
-        return form;
-    }
+    std::unique_ptr<TForm1> windowOnLink() { return windowOn(link()); }
 
     static QAbstractButton *button(TForm1 &form, const char *name) { return form.findChild<QAbstractButton *>(name); }
 
@@ -140,8 +133,7 @@ class TestUnplug : public QObject
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
-            QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
         QVERIFY(m_dir.isValid());
         setMessageSeam({});
     }

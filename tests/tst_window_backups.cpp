@@ -1,12 +1,9 @@
 // The window's as-found backups, against the simulated module.
-#include "messages.h"
 #include "settings_file.h"
-#include "shown_box.h"
 #include "simulated_module.h"
-#include "simulator_process.h"
-#include "tform1.h"
 #include "trace_event.h"
 #include "value_panel.h"
+#include "window_on_module.h"
 #include "settings_compare.h"
 
 #include <QAbstractButton>
@@ -19,9 +16,6 @@ using namespace korva;
 
 namespace {
 
-const Shown kLoadOk{MessageKind::Message, " Load OK "};
-const Shown kSendOk{MessageKind::Message, " Send OK "};
-const Shown kNotReady{MessageKind::Message, " Not Ready "};
 constexpr int kWaitMs = 10000;
 
 QByteArray readFile(const QString &path)
@@ -51,29 +45,21 @@ class TestWindowBackups : public QObject
 
     QList<Shown> shown;
 
-    std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim, const QString &folder)
+    static std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim, const QString &folder)
     {
-        qputenv("KORVA410_PORT", sim.path().toLocal8Bit());
-        auto form = std::make_unique<TForm1>();
-        qunsetenv("KORVA410_PORT");
+        auto form = ::windowOn(sim);
         form->asFoundKeeper().setFolder(folder);
         return form;
     }
-    static void click(TForm1 &form, const char *name) { form.findChild<QAbstractButton *>(name)->click(); }
     static QStringList backups(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
 
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariableIsEmpty("KORVA410_SIM"))
-            QFAIL("KORVA410_SIM must name the korva410-sim executable (CTest sets it)");
+        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
     }
-    void init()
-    {
-        shown.clear();
-        setMessageSeam([this](MessageKind kind, const QString &text) { shown.append({kind, text}); });
-    }
-    void cleanup() { setMessageSeam({}); }
+    void init() { captureBoxes(shown); }
+    void cleanup() { releaseBoxes(); }
 
     void keepsTheLoadedSettingsOncePerLoad()
     {
