@@ -12,6 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace korva {
 
 namespace {
@@ -68,8 +71,15 @@ QString saveAsFoundBackup(const QString &folder, const QString &serialNumber, co
                           const QByteArray &content)
 {
     QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral("."))) {
-        throw Error(QStringLiteral("Cannot make the backup folder \"%1\"").arg(QDir::toNativeSeparators(folder)));
+    if (!dir.exists()) {
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), made);
+        if (made || !dir.exists()) {
+            const QString reason = made ? QString::fromLocal8Bit(made.message().c_str())
+                                        : QStringLiteral("it is not a folder");
+            throw Error(QStringLiteral("Cannot make the backup folder \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(folder), reason));
+        }
     }
     QTemporaryFile file(dir.filePath(QStringLiteral(".backup-XXXXXX.tmp")));
     if (!file.open()) {

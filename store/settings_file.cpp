@@ -17,6 +17,8 @@ namespace {
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
 constexpr char kEndOfFile = '\x1A';
+// What an editor that saves UTF-8 may put before the first line.
+constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 
 QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); }
 
@@ -35,7 +37,7 @@ bool writableFileInReadOnlyFolder(const QString &path)
     return file.isFile() && file.isWritable() && !QFileInfo(file.absolutePath()).isWritable();
 }
 
-// Every text that cannot be written as one line, as "Edit_Name_Ch2 holds a
+// Every text that cannot be written as one line, as "CH2 Point Name holds a
 // line feed"; empty when all can.
 QStringList textsThatBreakTheirLine(const ControlPanel &panel)
 {
@@ -45,12 +47,17 @@ QStringList textsThatBreakTheirLine(const ControlPanel &panel)
             continue;
         const QStringList names = lineBreakingNames(panel.text(line.control));
         if (!names.isEmpty())
-            found += QStringLiteral("%1 holds %2").arg(line.control, names.join(QStringLiteral(" and ")));
+            found += QStringLiteral("%1 holds %2").arg(line.caption, names.join(QStringLiteral(" and ")));
     }
     return found;
 }
 
 } // namespace
+
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes)
+{
+    return bytes.startsWith(kUtf8ByteOrderMark) ? bytes.sliced(kUtf8ByteOrderMark.size()) : bytes;
+}
 
 QByteArray settingsFileBytes(const ControlPanel &panel)
 {
@@ -72,6 +79,7 @@ QByteArray settingsFileBytes(const ControlPanel &panel)
 
 void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
 {
+    bytes = withoutByteOrderMark(bytes);
     const qsizetype end = bytes.indexOf(kEndOfFile);
     if (end >= 0)
         bytes.truncate(end);

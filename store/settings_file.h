@@ -16,7 +16,7 @@ namespace korva {
 // The bytes of a settings file holding the controls' current values. A text
 // holding a line feed, a carriage return or byte 0x1A has no line of its own
 // to go to: Error is raised naming every such control and what it holds
-// ("Edit_Name_Ch2 holds a line feed").
+// by the setting's caption ("CH2 Point Name holds a line feed").
 QByteArray settingsFileBytes(const ControlPanel &panel);
 
 // Applies a settings file's bytes to the controls, line by line as read: a
@@ -26,12 +26,16 @@ QByteArray settingsFileBytes(const ControlPanel &panel);
 // when it is not 0. No change handler runs, so the unit presets are not
 // applied and the lock of the scale edits stays as it was.
 //
-// Every CR byte is dropped, a line ends at its LF and may be of any length,
+// A UTF-8 byte-order mark before the first line (an editor's, never a
+// setting's) is skipped. Every CR byte is dropped, a line ends at its LF and may be of any length,
 // and a byte 0x1A ends the file. A file that ends early applies its complete
 // lines only (a last line without LF is not applied); lines after the last
 // control are ignored. A line that does not convert raises Error with the
 // conversion's message; the lines before it stay applied.
 void applySettingsFile(ControlPanel &panel, QByteArrayView bytes);
+
+// bytes without the UTF-8 byte-order mark an editor may have put first.
+QByteArrayView withoutByteOrderMark(QByteArrayView bytes);
 
 // Writes the settings file at path, replacing the file only once the whole
 // content is written: on any failure the file that was there stays as it was

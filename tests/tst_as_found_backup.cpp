@@ -99,6 +99,8 @@ void TestAsFoundBackup::refusesAnUnwritableFolder()
     } catch (const korva::Error &error) {
         raised = true;
         QVERIFY2(error.message().contains(QDir::toNativeSeparators(folder)), qPrintable(error.message()));
+        // With the system's reason.
+        QVERIFY2(error.message().endsWith(QLatin1String("\": Not a directory")), qPrintable(error.message()));
     }
     QVERIFY(raised);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),

@@ -144,6 +144,7 @@ private slots:
     void roundTripThroughARealFile();
     void lineEndsOfEitherKindReadTheSame_data();
     void lineEndsOfEitherKindReadTheSame();
+    void aByteOrderMarkFirstIsSkipped();
     void fileEndingEarlyAppliesItsCompleteLines_data();
     void fileEndingEarlyAppliesItsCompleteLines();
     void endOfFileByteEndsTheReading_data();
@@ -314,6 +315,20 @@ void TestSettingsFile::lineEndsOfEitherKindReadTheSame()
 
     FakePanel opened;
     korva::applySettingsFile(opened, bytes);
+    verifySamePanel(opened, source);
+}
+
+// An editor that saves UTF-8 may put a byte-order mark first: it is no part of
+// CH1's name. The window's Open reads the file.
+void TestSettingsFile::aByteOrderMarkFirstIsSkipped()
+{
+    const FakePanel source = panelWith(everythingChanged());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("bom.dat");
+    writeFile(path, "\xEF\xBB\xBF" + korva::settingsFileBytes(source));
+    FakePanel opened;
+    korva::openSettingsFile(opened, path);
     verifySamePanel(opened, source);
 }
 
@@ -532,13 +547,13 @@ void TestSettingsFile::textsThatAreNotOneLineAreNotSaved_data()
     QTest::addColumn<QString>("told"); // what the message says of the control
     QTest::addColumn<bool>("fileExists");
 
-    QTest::newRow("line feed in a name") << "Edit_Name_Ch2" << "Pump\n3" << "Edit_Name_Ch2 holds a line feed" << true;
-    QTest::newRow("line feed ending a name") << "Edit_Name_Ch4" << "Fan\n" << "Edit_Name_Ch4 holds a line feed" << true;
-    QTest::newRow("carriage return") << "Edit_Node1" << "1\r" << "Edit_Node1 holds a carriage return" << true;
-    QTest::newRow("end-of-file byte") << "Edit_Mac6" << "E\x1A" << "Edit_Mac6 holds byte 0x1A (end of file)" << true;
+    QTest::newRow("line feed in a name") << "Edit_Name_Ch2" << "Pump\n3" << "CH2 Point Name holds a line feed" << true;
+    QTest::newRow("line feed ending a name") << "Edit_Name_Ch4" << "Fan\n" << "CH4 Point Name holds a line feed" << true;
+    QTest::newRow("carriage return") << "Edit_Node1" << "1\r" << "Slave No. holds a carriage return" << true;
+    QTest::newRow("end-of-file byte") << "Edit_Mac6" << "E\x1A" << "MAC A6 holds byte 0x1A (end of file)" << true;
     QTest::newRow("line end of both kinds") << "Edit_Temp_H" << "1\r\n2"
-                                           << "Edit_Temp_H holds a carriage return and a line feed" << true;
-    QTest::newRow("no file yet") << "Edit_Name_Ch1" << "\n" << "Edit_Name_Ch1 holds a line feed" << false;
+                                           << "Temperature Alert holds a carriage return and a line feed" << true;
+    QTest::newRow("no file yet") << "Edit_Name_Ch1" << "\n" << "CH1 Point Name holds a line feed" << false;
 }
 
 void TestSettingsFile::textsThatAreNotOneLineAreNotSaved()
@@ -584,8 +599,8 @@ void TestSettingsFile::everyTextThatIsNotOneLineIsNamed()
     } catch (const korva::Error &error) {
         // In file order, so that the user finds them top to bottom.
         QCOMPARE(error.message(),
-                 QStringLiteral("Edit_Name_Ch3 holds a line feed; Edit_Serial_Nu_Ch1 holds a carriage return; "
-                                "Edit_Src_Ip2 holds byte 0x1A (end of file). A setting's text must be one line"));
+                 QStringLiteral("CH3 Point Name holds a line feed; SN holds a carriage return; "
+                                "IP 2 holds byte 0x1A (end of file). A setting's text must be one line"));
     }
     // Once corrected, the same panel saves.
     panel.setText("Edit_Name_Ch3", "AB");
