@@ -6,7 +6,10 @@
 #include "port_diagnosis.h"
 #include "port_list.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +54,9 @@ class TestPortDiagnosis : public QObject
 private slots:
     void aMissingPathNamesThePortsThatExist();
     void aPortHeldByAnotherProgramNamesIt();
+    void aPathThatIsNoTerminalIsNotASerialPort_data();
+    void aPathThatIsNoTerminalIsNotASerialPort();
+    void aRelativePathIsUsedAsItIs();
     void forbiddingPermissionsNameTheGroupAndHowToJoin();
     void aLostLineSaysConnectReconnects();
 };
@@ -89,6 +95,13 @@ void TestPortDiagnosis::aPortHeldByAnotherProgramNamesIt()
     const QString named = QStringLiteral("in use by process %1 (port_holder)").arg(holder.processId());
     QVERIFY2(message.contains(named), qPrintable(message));
     QVERIFY2(!message.contains(QLatin1String("adduser")), qPrintable(message)); // not the group advice
+    // Spelt through a link, the device is the same one, and as held (even for
+    // root, whom the terminal's exclusive mode does not stop).
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("module"));
+    QVERIFY(QFile::link(terminal.device, link));
+    const QString viaLink = openFailure(links.path() + QLatin1String("/../") + QDir(links.path()).dirName() + QLatin1String("/module"));
+    QVERIFY2(viaLink.contains(named), qPrintable(viaLink));
     const QString holderName = korva::portHolder(terminal.device);
     QVERIFY2(holderName.startsWith(QStringLiteral("process %1 (port_holder)").arg(holder.processId())),
              qPrintable(holderName));
@@ -97,6 +110,46 @@ void TestPortDiagnosis::aPortHeldByAnotherProgramNamesIt()
     QVERIFY(holder.waitForFinished(20000));
     // Once it has let go, the port opens.
     QVERIFY2(openFailure(terminal.device).isEmpty(), "the port stays held after its holder ended");
+}
+
+void TestPortDiagnosis::aPathThatIsNoTerminalIsNotASerialPort_data()
+{
+    QTest::addColumn<QString>("name"); // in the test's folder, or absolute
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a regular file") << QStringLiteral("settings.dat") << QStringLiteral("a file");
+    QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("a folder");
+    QTest::newRow("/dev/null") << QStringLiteral("/dev/null") << QStringLiteral("a device that is no terminal");
+}
+
+void TestPortDiagnosis::aPathThatIsNoTerminalIsNotASerialPort()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("settings.dat")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("Pump DE\r\n") > 0);
+    file.close();
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QString path = name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name);
+
+    const QString message = openFailure(path);
+    QVERIFY2(message.contains(QStringLiteral("%1 is %2, not a serial port.").arg(path, what)), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("adduser")) && !message.contains(QLatin1String("in use by")),
+             qPrintable(message));
+}
+
+void TestPortDiagnosis::aRelativePathIsUsedAsItIs()
+{
+    Terminal terminal;
+    QVERIFY(terminal.ok());
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("rack")));
+    QVERIFY(QFile::link(terminal.device, dir.filePath(QStringLiteral("rack/module1"))));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const QString message = openFailure(QStringLiteral("rack/module1"));
+    QDir::setCurrent(before);
+    QVERIFY2(message.isEmpty(), qPrintable(message));
 }
 
 void TestPortDiagnosis::forbiddingPermissionsNameTheGroupAndHowToJoin()

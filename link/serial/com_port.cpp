@@ -121,16 +121,17 @@ qint32 ComPort::effectiveBaudRate() const
 }
 
 QString ComPort::openErrorMessage(const QString &portName, QSerialPort::SerialPortError error,
-                                  const QString &reason)
+                                  const QString &reason, const QString &retry)
 {
-    return tr("Cannot open serial port %1: %2.").arg(portName, reason) + explainOpenFailure(portName, error);
+    return tr("Cannot open serial port %1: %2.").arg(portName, reason) + explainOpenFailure(portName, error, retry);
 }
 
 void ComPort::Open()
 {
     if (m_port.isOpen())
         return;
-    m_port.setPortName(m_settings.portName);
+    // Every spelling of one device opens, and locks, the device itself.
+    m_port.setPortName(portDevice(m_settings.portName));
     m_port.clearError();
     // The line settings are taken before the open, which applies them all.
     m_port.setBaudRate(effectiveBaudRate());
@@ -143,7 +144,7 @@ void ComPort::Open()
         const QString reason = m_port.errorString();
         if (m_port.isOpen())
             m_port.close();
-        throw Error(openErrorMessage(m_settings.portName, error, reason));
+        throw Error(openErrorMessage(m_settings.portName, error, reason, m_retryAdvice));
     }
     try {
         setModemLinesInactive();

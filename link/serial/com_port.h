@@ -51,7 +51,10 @@ public:
     // The message of a failed open, naming the port and the system's reason,
     // then why in plain words (see explainOpenFailure).
     static QString openErrorMessage(const QString &portName, QSerialPort::SerialPortError error,
-                                    const QString &reason);
+                                    const QString &reason, const QString &retry = {});
+    // How the message of a failed open tells the user to try again (see
+    // explainOpenFailure); empty, as it starts: the window's words.
+    void setRetryAdvice(const QString &retry) { m_retryAdvice = retry; }
 
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
@@ -67,6 +70,7 @@ private:
     qint32 m_customBaudRate = 9600;
     // Inside Write/TransmitChar/Flush a failure is raised, not reported as LineError.
     bool m_inWrite = false;
+    QString m_retryAdvice;
 };
 
 } // namespace korva

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <vector>
 #endif
 
@@ -217,6 +218,30 @@ QString permissionProblem(const QString &portName)
         .arg(shown, groupName, mode, user);
 }
 
+// What portName is when it exists but is not a terminal: a file, a folder, a
+// device that refuses a terminal's settings; empty otherwise.
+QString notASerialPort(const QString &portName, QSerialPort::SerialPortError error)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(portName).constData(), &info) != 0)
+        return {};
+    if (S_ISREG(info.st_mode))
+        return tr("a file");
+    if (S_ISDIR(info.st_mode))
+        return tr("a folder");
+    if (!S_ISCHR(info.st_mode))
+        return tr("a special file");
+    if (error != QSerialPort::UnsupportedOperationError)
+        return {};
+    // A terminal's settings refused: by a device that is no terminal at all
+    // (/dev/null), or by a terminal that cannot take these settings.
+    const int descriptor = ::open(QFile::encodeName(portName).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const bool terminal = descriptor >= 0 && ::isatty(descriptor) == 1;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    return terminal ? QString() : tr("a device that is no terminal");
+}
+
 #endif
 
 } // namespace
@@ -231,8 +256,17 @@ QString portHolder([[maybe_unused]] const QString &portName)
 #endif
 }
 
-QString explainOpenFailure(const QString &portName, QSerialPort::SerialPortError error)
+QString portDevice(const QString &portName)
 {
+    if (!portName.contains(QLatin1Char('/')))
+        return portName;
+    const QString device = QFileInfo(portName).canonicalFilePath();
+    return device.isEmpty() ? portName : device;
+}
+
+QString explainOpenFailure(const QString &portName, QSerialPort::SerialPortError error, const QString &retry)
+{
+    [[maybe_unused]] const QString again = retry.isEmpty() ? tr("click \"Connect\" again") : retry;
 #ifdef Q_OS_WIN
     const bool missing = error == QSerialPort::DeviceNotFoundError;
 #else
@@ -242,20 +276,23 @@ QString explainOpenFailure(const QString &portName, QSerialPort::SerialPortError
 #endif
     if (missing)
         return tr(" There is no device %1.").arg(portName) + existingPorts();
+#ifdef Q_OS_UNIX
+    if (const QString what = notASerialPort(portName, error); !what.isEmpty())
+        return tr(" %1 is %2, not a serial port.").arg(portName, what) + existingPorts();
+#endif
     if (error != QSerialPort::PermissionError && error != QSerialPort::OpenError)
         return {};
 #ifdef Q_OS_UNIX
     if (const QString problem = permissionProblem(portName); !problem.isEmpty())
         return problem;
     if (const QString holder = portHolder(portName); !holder.isEmpty()) {
-        return tr(" It is in use by %1. Close that program, or disconnect it from the port, then click"
-                  " \"Connect\" again.")
-            .arg(holder);
+        return tr(" It is in use by %1. Close that program, or disconnect it from the port, then %2.")
+            .arg(holder, again);
     }
     if (error == QSerialPort::OpenError)
         return {};
     if (QFileInfo::exists(portName))
-        return tr(" Another program may be holding it open exclusively; close it and click \"Connect\" again.");
+        return tr(" Another program may be holding it open exclusively; close it and %1.").arg(again);
 #endif
     return kGenericPermission;
 }
