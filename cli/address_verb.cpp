@@ -2,7 +2,9 @@
 
 #include "console.h"
 #include "exit_status.h"
+#include "preflight.h"
 #include "run_jobs.h"
+#include "unusual_values.h"
 #include "verb_parser.h"
 
 #include "as_found_backup.h"
@@ -49,17 +51,34 @@ int runAddressVerb(const AddressKind &kind, const QStringList &arguments)
                        QStringLiteral("[%1]").arg(QLatin1String(kind.valueName)));
     const QCommandLineOption backupDir = backupDirOption();
     verb.addOption(backupDir);
+    const QCommandLineOption strict = strictOption();
+    verb.addOption(strict);
     if (const auto status = verb.parse(arguments, 1, 2))
         return *status;
     const QString port = verb.positional().at(0);
+    const QString usage = QStringLiteral("%1 PORT [%2]").arg(QLatin1String(kind.verb), QLatin1String(kind.valueName));
+    if (const QString problem = portArgumentsProblem({port}, usage); !problem.isEmpty()) {
+        err(QStringLiteral("korva410-cli %1: %2; nothing was done").arg(QLatin1String(kind.verb), problem));
+        return Unusable;
+    }
 
     JobPlan plan;
     if (verb.positional().size() == 2) {
         const std::optional<QStringList> texts = kind.parse(verb.positional().at(1));
         if (!texts)
-            return verb.usageError(QStringLiteral("'%1' is not an %2 (%3)")
-                                       .arg(verb.positional().at(1), QLatin1String(kind.what), QLatin1String(kind.valueName)));
+            return verb.usageError(QStringLiteral("'%1' is not %2 %3 (%4)")
+                                       .arg(verb.positional().at(1), QLatin1String(kind.article), QLatin1String(kind.what),
+                                            QLatin1String(kind.valueName)));
         const QStringList names = editNames(kind.network);
+        ValuePanel typed;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            typed.setText(names.at(i), texts->at(i));
+        PackSelection typedOnly;
+        typedOnly.sections.fill(false);
+        typedOnly.network = kind.network;
+        typedOnly.mac = !kind.network;
+        if (const auto status = verb.unusualValuesFound(unusualValues(typed, typedOnly), verb.parser().isSet(strict)))
+            return *status;
         plan.target = [names, texts = *texts](const ValuePanel &asFound) {
             ValuePanel target = asFound;
             for (qsizetype i = 0; i < names.size(); ++i)
@@ -76,7 +95,7 @@ int runAddressVerb(const AddressKind &kind, const QStringList &arguments)
     const JobResult result = runJob(port, plan);
     if (!result.ok) {
         err(QStringLiteral("korva410-cli %1: %2").arg(QLatin1String(kind.verb), result.error));
-        return Failed;
+        return result.opened ? Failed : Unusable;
     }
     if (plan.target) {
         // The read-back compared equal: the module holds the typed address.

@@ -14,6 +14,7 @@ struct AddressKind {
     const char *verb;
     const char *valueName;   // "A.B.C.D"
     const char *what;        // "IP address"
+    const char *article;     // "an", as in "an IP address"
     QChar separator;         // how the address is printed
     bool network;            // the network block, or the MAC block
     // The edits' texts of a typed address, or nothing when it is not one.

@@ -1,6 +1,8 @@
 #include "console.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace korva::cli {
@@ -27,6 +29,19 @@ void outBytes(const QByteArray &bytes)
     std::fflush(stdout);
 }
 
-bool stdoutIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+int terminalColumns()
+{
+    winsize size{};
+    if (::isatty(STDOUT_FILENO) != 1 || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return size.ws_col;
+}
+
+QString fitToColumns(const QString &line, int columns)
+{
+    if (columns <= 0 || line.size() < columns)
+        return line;
+    return line.left(std::max(columns - 1, 0));
+}
 
 } // namespace korva::cli

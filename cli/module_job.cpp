@@ -73,6 +73,7 @@ void ModuleJob::start()
     setState(QStringLiteral("opening"));
     try {
         m_session = openSession(m_result.port);
+        m_result.opened = true;
     } catch (const Error &error) {
         fail(error.message());
         return;

@@ -47,6 +47,7 @@ struct JobPlan {
 struct JobResult {
     QString port;
     bool ok = false;
+    bool opened = false; // the port opened: something was tried
     QString error;   // one line, naming the port
     QString serial;  // as found; empty when not read
     SettingsImage image{};

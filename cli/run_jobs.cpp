@@ -41,8 +41,10 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
         QString text;
         if (drawn)
             text += QStringLiteral("\x1b[%1A").arg(jobs.size());
+        // One terminal row per port, or the cursor-up above misses the first.
+        const int columns = terminalColumns();
         for (const auto &job : jobs)
-            text += QLatin1String("\r\x1b[2K") + lineOf(*job, portWidth) + QLatin1Char('\n');
+            text += QLatin1String("\r\x1b[2K") + fitToColumns(lineOf(*job, portWidth), columns) + QLatin1Char('\n');
         outBytes(text.toLocal8Bit());
         drawn = true;
     };

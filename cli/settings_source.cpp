@@ -1,5 +1,7 @@
 #include "settings_source.h"
 
+#include "preflight.h"
+
 #include "error.h"
 #include "packing.h"
 #include "settings_file.h"
@@ -77,6 +79,46 @@ int completeLines(QByteArray bytes)
     return int(bytes.count('\n'));
 }
 
+// A settings file's bytes, read with bounds: a real one is 1 to 2 KB of short
+// lines, so anything far past that (a device that never ends, a large binary
+// file) is refused before it is read whole, and what is not a regular file is
+// not opened at all (a pipe without a writer would never answer).
+constexpr qint64 kMostFileBytes = 64 * 1024;
+constexpr qsizetype kLongestLine = 256;
+
+QByteArray settingsFileContent(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (const QString kind = specialFileKind(path); !kind.isEmpty())
+        throw Error(QStringLiteral("%1 is %2, not a settings file").arg(shown, kind));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1: %2").arg(shown, file.errorString()));
+    const QByteArray bytes = file.read(kMostFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("%1: %2").arg(shown, file.errorString()));
+    if (bytes.size() > kMostFileBytes) {
+        throw Error(QStringLiteral("%1 is not a settings file: it is larger than %2 KB, and a settings file "
+                                   "is about 2 KB")
+                        .arg(shown)
+                        .arg(kMostFileBytes / 1024));
+    }
+    qsizetype start = 0;
+    for (int line = 1; start < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        if (end - start > kLongestLine) {
+            throw Error(QStringLiteral("%1 is not a settings file: its line %2 is longer than %3 bytes")
+                            .arg(shown)
+                            .arg(line)
+                            .arg(kLongestLine));
+        }
+        start = end + 1;
+    }
+    return bytes;
+}
+
 } // namespace
 
 int settingLine(const QString &control) { return lineOfControl().value(control, 0); }
@@ -89,13 +131,7 @@ QString settingCaption(const QString &control)
 
 ValuePanel readSettingsFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-
+    const QByteArray bytes = settingsFileContent(path);
     const int complete = completeLines(bytes);
     ValuePanel panel;
     TracingPanel tracing(panel);
@@ -109,7 +145,7 @@ ValuePanel readSettingsFile(const QString &path)
                         .arg(settingsFileLines()[std::size_t(line - 1)].caption, error.message()));
     }
     if (complete < int(kSettingsFileLineCount)) {
-        throw Error(QStringLiteral("%1: ends after line %2; a settings file has %3 lines")
+        throw Error(QStringLiteral("%1 is not a settings file: it ends after line %2, and a settings file has %3 lines")
                         .arg(QDir::toNativeSeparators(path))
                         .arg(complete)
                         .arg(kSettingsFileLineCount));

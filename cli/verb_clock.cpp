@@ -1,6 +1,7 @@
 // clock PORT: the module's clock from this computer's.
 #include "console.h"
 #include "exit_status.h"
+#include "preflight.h"
 #include "run_jobs.h"
 #include "verb_parser.h"
 #include "verbs.h"
@@ -23,6 +24,11 @@ int runClock(const QStringList &arguments)
     if (const auto status = verb.parse(arguments, 1, 1))
         return *status;
 
+    if (const QString problem = portArgumentsProblem(verb.positional(), QStringLiteral("clock PORT")); !problem.isEmpty()) {
+        err(QStringLiteral("korva410-cli clock: %1; nothing was written").arg(problem));
+        return Unusable;
+    }
+
     JobPlan plan;
     plan.target = [](const ValuePanel &asFound) { return asFound; };
     plan.source = QStringLiteral("the module's settings");
@@ -33,7 +39,7 @@ int runClock(const QStringList &arguments)
     const JobResult result = runJob(verb.positional().at(0), plan);
     if (!result.ok) {
         err(QStringLiteral("korva410-cli clock: %1").arg(result.error));
-        return Failed;
+        return result.opened ? Failed : Unusable;
     }
     out(QStringLiteral("%1: clock set to %2")
             .arg(verb.positional().at(0), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));

@@ -3,7 +3,9 @@
 #include "console.h"
 #include "exit_status.h"
 #include "json_result.h"
+#include "preflight.h"
 #include "run_jobs.h"
+#include "unusual_values.h"
 #include "verb_parser.h"
 #include "verbs.h"
 #include "write_options.h"
@@ -123,6 +125,8 @@ int runClone(const QStringList &arguments)
     verb.addOption(keep);
     verb.addOption(backupDir);
     verb.addOption(json);
+    const QCommandLineOption strict = strictOption();
+    verb.addOption(strict);
     if (const auto status = verb.parse(arguments, 2, -1))
         return *status;
 
@@ -132,8 +136,7 @@ int runClone(const QStringList &arguments)
     if (!parseKeep(verb.parser().value(keep), kept, keptControls, error))
         return verb.usageError(error);
     const QString file = verb.positional().at(0);
-    QStringList ports = verb.positional().mid(1);
-    ports.removeDuplicates();
+    const QStringList ports = verb.positional().mid(1);
 
     JobPlan plan;
     plan.sections.fill(true);
@@ -141,11 +144,20 @@ int runClone(const QStringList &arguments)
     plan.mac = !kept.contains(QLatin1String("mac"));
     ValuePanel settings;
     try {
+        for (const QString &problem : {settingsFileArgumentProblem(file, QStringLiteral("clone FILE PORT...")),
+                                       portArgumentsProblem(ports, QStringLiteral("clone FILE PORT..."))}) {
+            if (!problem.isEmpty())
+                throw Error(problem);
+        }
         settings = checkedSettingsFile(file, plan.selection());
     } catch (const Error &failure) {
         err(QStringLiteral("korva410-cli clone: %1; nothing was written").arg(failure.message()));
         return Unusable;
     }
+    if (const auto status = verb.unusualValuesFound(
+            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptControls),
+            verb.parser().isSet(strict)))
+        return *status;
     plan.target = [settings, keptControls](const ValuePanel &asFound) {
         ValuePanel target = settings;
         for (const QString &control : keptControls)
@@ -157,7 +169,7 @@ int runClone(const QStringList &arguments)
     plan.backupFolder = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();
 
     const bool asJson = verb.parser().isSet(json);
-    const Progress progress = asJson ? Progress::Quiet : stdoutIsTerminal() ? Progress::Live : Progress::Lines;
+    const Progress progress = asJson ? Progress::Quiet : terminalColumns() > 0 ? Progress::Live : Progress::Lines;
     const std::vector<JobResult> results = runJobs(ports, plan, progress);
     const auto failed = std::count_if(results.begin(), results.end(), [](const JobResult &r) { return !r.ok; });
 
@@ -174,7 +186,10 @@ int runClone(const QStringList &arguments)
         out(QString());
         printTable(results);
     }
-    return failed == 0 ? Success : Failed;
+    const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });
+    if (noneOpened && failed > 0)
+        err(QStringLiteral("korva410-cli clone: no port opened; nothing was written"));
+    return failed == 0 ? Success : noneOpened ? Unusable : Failed;
 }
 
 } // namespace korva::cli

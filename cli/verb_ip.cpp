@@ -27,7 +27,7 @@ std::optional<QStringList> parseIp(const QString &text)
 
 int runIp(const QStringList &arguments)
 {
-    static const AddressKind kind{"ip", "A.B.C.D", "IP address", QLatin1Char('.'), true, parseIp};
+    static const AddressKind kind{"ip", "A.B.C.D", "IP address", "an", QLatin1Char('.'), true, parseIp};
     return runAddressVerb(kind, arguments);
 }
 

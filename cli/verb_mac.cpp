@@ -29,7 +29,7 @@ std::optional<QStringList> parseMac(const QString &text)
 
 int runMac(const QStringList &arguments)
 {
-    static const AddressKind kind{"mac", "XX:XX:XX:XX:XX:XX", "MAC address", QLatin1Char(':'), false, parseMac};
+    static const AddressKind kind{"mac", "XX:XX:XX:XX:XX:XX", "MAC address", "a", QLatin1Char(':'), false, parseMac};
     return runAddressVerb(kind, arguments);
 }
 

@@ -2,6 +2,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "json_result.h"
+#include "preflight.h"
 #include "run_jobs.h"
 #include "verb_parser.h"
 #include "verbs.h"
@@ -29,13 +30,22 @@ int runRead(const QStringList &arguments)
     if (const auto status = verb.parse(arguments, 1, 1))
         return *status;
 
+    // Where the file goes is known before the module is asked anything.
+    QString problem = portArgumentsProblem(verb.positional(), QStringLiteral("read PORT [-o FILE]"));
+    if (problem.isEmpty() && verb.parser().isSet(output))
+        problem = outputFileProblem(verb.parser().value(output));
+    if (!problem.isEmpty()) {
+        err(QStringLiteral("korva410-cli read: %1; nothing was read").arg(problem));
+        return Unusable;
+    }
+
     JobPlan plan;
     const JobResult result = runJob(verb.positional().at(0), plan);
     if (!result.ok) {
         if (verb.parser().isSet(json))
             outBytes(QJsonDocument(moduleJson(result)).toJson());
         err(QStringLiteral("korva410-cli read: %1").arg(result.error));
-        return Failed;
+        return result.opened ? Failed : Unusable;
     }
     const ValuePanel panel = panelOfModule(result.image, result.network, result.mac);
     if (verb.parser().isSet(output)) {

@@ -1,7 +1,9 @@
 // write PORT FILE: a settings file's sections to one module, verified.
 #include "console.h"
 #include "exit_status.h"
+#include "preflight.h"
 #include "run_jobs.h"
+#include "unusual_values.h"
 #include "verb_parser.h"
 #include "verbs.h"
 #include "write_options.h"
@@ -20,6 +22,8 @@ int runWrite(const QStringList &arguments)
         "sequence and timing (\"Send\" of all sections: one section every 500 ms, channels 1 to 4, AUX,\n"
         "SYSTEM), then the network and MAC blocks and the clock when asked, then reads the module back.\n"
         "A value in FILE that does not convert stops everything before the port is opened.\n\n")
+        + QStringLiteral("The serial number is written as the file holds it (as in the window after a click on "
+                         "\"SN:\").\n")
         + verificationHelp() + QStringLiteral("\n\nExit status: 0 when every part was acknowledged and the "
                                               "read-back equals what was sent, 1 otherwise, 2 when nothing was tried."));
     verb.addPositional(QStringLiteral("PORT"), QStringLiteral("The module's serial port."));
@@ -32,6 +36,8 @@ int runWrite(const QStringList &arguments)
     const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("Also write the MAC address."));
     const QCommandLineOption clock(QStringLiteral("clock"), QStringLiteral("Also set the clock from this computer's."));
     const QCommandLineOption backupDir = backupDirOption();
+    const QCommandLineOption strict = strictOption();
+    verb.addOption(strict);
     verb.addOption(only);
     verb.addOption(network);
     verb.addOption(mac);
@@ -55,11 +61,19 @@ int runWrite(const QStringList &arguments)
     const QString file = verb.positional().at(1);
     ValuePanel settings;
     try {
+        for (const QString &problem : {settingsFileArgumentProblem(file, QStringLiteral("write PORT FILE")),
+                                       portArgumentsProblem({port}, QStringLiteral("write PORT FILE"))}) {
+            if (!problem.isEmpty())
+                throw Error(problem);
+        }
         settings = checkedSettingsFile(file, plan.selection());
     } catch (const Error &failure) {
         err(QStringLiteral("korva410-cli write: %1; nothing was written").arg(failure.message()));
         return Unusable;
     }
+    if (const auto status = verb.unusualValuesFound(
+            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file)), verb.parser().isSet(strict)))
+        return *status;
     plan.target = [settings](const ValuePanel &) { return settings; };
     plan.source = QDir::toNativeSeparators(file);
     plan.backup = true;
@@ -68,7 +82,7 @@ int runWrite(const QStringList &arguments)
     const JobResult result = runJob(port, plan);
     if (!result.ok) {
         err(QStringLiteral("korva410-cli write: %1").arg(result.error));
-        return Failed;
+        return result.opened ? Failed : Unusable;
     }
     out(QStringLiteral("%1: written and verified (serial number %2; as found kept in %3)")
             .arg(port, result.serial, QDir::toNativeSeparators(result.backupPath)));

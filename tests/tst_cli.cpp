@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include "test_terminal.h"
+
 namespace {
 
 constexpr int kWaitMs = 60000;
@@ -171,12 +176,19 @@ private slots:
     void portProblems_data();
     void portProblems();
     void ipMacAndClock();
+    void slipsEndAtOnce_data();
+    void slipsEndAtOnce();
+    void portPathsAreUsedAsTheyAre();
+    void unusualValuesWarnAndAreSentAsTheWindowSends();
+    void theLiveViewFitsANarrowTerminal();
 
 private:
-    Run cli(const QStringList &arguments);
+    Run cli(const QStringList &arguments, const QString &folder = {});
     QByteArray readModule(const QString &port);
+    QByteArray moduleFile();
 
     QTemporaryDir m_work;
+    QByteArray m_moduleFile; // what module 1 of a fresh rack holds, as a settings file
 };
 
 void TestCli::initTestCase()
@@ -191,9 +203,11 @@ void TestCli::init()
     QDir().mkpath(m_work.path());
 }
 
-Run TestCli::cli(const QStringList &arguments)
+Run TestCli::cli(const QStringList &arguments, const QString &folder)
 {
     QProcess process;
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
     process.start(qEnvironmentVariable("KORVA410_CLI"), arguments);
     Run run;
     if (!process.waitForFinished(kWaitMs))
@@ -208,6 +222,16 @@ QByteArray TestCli::readModule(const QString &port)
 {
     const Run run = cli({QStringLiteral("read"), port});
     return run.status == 0 ? run.out : QByteArray();
+}
+
+QByteArray TestCli::moduleFile()
+{
+    if (m_moduleFile.isEmpty()) {
+        Rack rack(1);
+        if (rack.ready())
+            m_moduleFile = readModule(rack.port(1));
+    }
+    return m_moduleFile;
 }
 
 void TestCli::readThenWriteLeavesTheModuleByteIdentical()
@@ -396,7 +420,6 @@ void TestCli::portProblems_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("no such port") << QString() << QStringLiteral("/dev/korva-none") << QStringLiteral("no such port");
     QTest::newRow("silent") << QStringLiteral("1:silent") << QString()
                             << QStringLiteral("no answer to load all within 200 ms");
     QTest::newRow("short load") << QStringLiteral("1:short-load=100") << QString()
@@ -442,6 +465,214 @@ void TestCli::ipMacAndClock()
     QVERIFY(rack.log(2).filter(QStringLiteral("clock set to %1").arg(today)).size() == 1);
     // A backup before each write: IP, MAC, clock.
     QCOMPARE(QDir(m_work.path()).entryList(QDir::Files).size(), 3);
+}
+
+// Slips made at a terminal, each refused at once in one line that says what
+// is wrong, with status 2, before anything reaches a module. In the
+// arguments, @PORT and @PORT2 are modules 1 and 2 of a rack, @ALIAS module 1
+// spelt another way, @WORK the test's folder and @NAME a file made there.
+void TestCli::slipsEndAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("gist");
+    QTest::addColumn<bool>("held");        // another program holds module 1's port
+    QTest::addColumn<QString>("table");    // what the table on standard output says; none when empty
+
+    const auto row = [](const char *name, const QStringList &arguments, const char *gist, bool held = false,
+                        const char *table = "") {
+        QTest::newRow(name) << arguments << QString::fromUtf8(gist) << held << QString::fromUtf8(table);
+    };
+    row("write, arguments swapped", {"write", "@good.dat", "@PORT"},
+        "module1 is a device, not a settings file; are the arguments swapped? (korva410-cli write PORT FILE)");
+    row("write, a file as the port", {"write", "@good.dat", "@good.dat"},
+        "good.dat is a file, not a serial port; are the arguments swapped? (korva410-cli write PORT FILE)");
+    row("clone, arguments swapped", {"clone", "@PORT", "@good.dat"},
+        "module1 is a device, not a settings file; are the arguments swapped? (korva410-cli clone FILE PORT...)");
+    row("write, /dev/zero as the file", {"write", "@PORT", "/dev/zero", "--only", "ch1"},
+        "/dev/zero is a device, not a settings file");
+    row("write, a pipe as the file", {"write", "@PORT", "@pipe.dat"}, "pipe.dat is a named pipe, not a settings file");
+    row("write, a large binary file", {"write", "@PORT", "@big.dat"},
+        "big.dat is not a settings file: it is larger than 64 KB");
+    row("write, a line too long", {"write", "@PORT", "@long-line.dat"},
+        "long-line.dat is not a settings file: its line 1 is longer than 256 bytes");
+    row("clone, one device spelt twice", {"clone", "@good.dat", "@PORT2", "@PORT", "@ALIAS"},
+        "are the same device (/dev/pts/");
+    row("clone, one port named twice", {"clone", "@good.dat", "@PORT", "@PORT"}, "module1 is named twice; name each port once");
+    row("read, no such port", {"read", "/dev/korva-none"}, "There is no device /dev/korva-none.");
+    row("read, /dev/null", {"read", "/dev/null"}, "/dev/null is a device that is no terminal, not a serial port");
+    row("read, a file as the port", {"read", "@good.dat"}, "good.dat is a file, not a serial port");
+    row("clone, no port opens", {"clone", "@good.dat", "/dev/korva-none"},
+        "korva410-cli clone: no port opened; nothing was written", false, "There is no device /dev/korva-none.");
+    row("write, a port in use", {"write", "@PORT", "@good.dat", "--backup-dir", "@WORK"}, "in use by process", true);
+    row("write, empty backup folder", {"write", "@PORT", "@good.dat", "--backup-dir", ""},
+        "--backup-dir needs a folder");
+    row("read, output folder missing", {"read", "@PORT", "-o", "/nonexistent/x.dat"},
+        "cannot write /nonexistent/x.dat: there is no folder /nonexistent");
+    row("ip, a negative number", {"ip", "@PORT", "-1.2.3.4"}, "'-1.2.3.4' is not an IP address");
+    row("mac, not an address", {"mac", "@PORT", "00:1A"}, "'00:1A' is not a MAC address");
+    row("strict, slave number 0", {"write", "@PORT", "@slave0.dat", "--strict"},
+        "slave0.dat line 110, Slave No.: 0 is the Modbus broadcast address, to which no module answers; refused "
+        "(--strict), nothing was written");
+    row("strict, slave number wraps to 44", {"write", "@PORT", "@slave300.dat", "--strict", "--only", "system"},
+        "line 110, Slave No.: 300 does not fit in a byte (0 to 255) and is sent as 44");
+    row("strict, a name longer than 9", {"clone", "@long-name.dat", "@PORT", "--strict"},
+        "line 73, CH4 Point Name: \"Bearing DE2\" is longer than the 9 characters a module keeps");
+    row("strict, an IP octet that wraps", {"write", "@PORT", "@ip300.dat", "--network", "--only", "none", "--strict"},
+        "line 116, IP 1: 300 does not fit in a byte (0 to 255) and is sent as 44");
+    row("strict, a selector outside its list", {"write", "@PORT", "@unit9.dat", "--strict"},
+        "line 6, CH1 Engineering Unit: no item of its list is chosen");
+    row("strict, IP 0.0.0.0", {"ip", "@PORT", "0.0.0.0", "--strict"}, "IP address 0.0.0.0 means no address");
+    row("strict, broadcast MAC", {"mac", "@PORT", "FF:FF:FF:FF:FF:FF", "--strict"},
+        "MAC address FF:FF:FF:FF:FF:FF is the broadcast address");
+    row("strict, multicast MAC", {"mac", "@PORT", "01:00:5E:00:00:01", "--strict"}, "is a multicast address");
+}
+
+void TestCli::slipsEndAtOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, gist);
+    QFETCH(bool, held);
+    QFETCH(QString, table);
+
+    const QByteArray good = moduleFile();
+    QVERIFY(!good.isEmpty());
+    Rack rack(2);
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    const QMap<QString, QByteArray> files{
+        {"good.dat", good},
+        {"big.dat", QByteArray(70 * 1024, '\x7F')},
+        {"long-line.dat", QByteArray(300, 'A') + "\r\n" + good},
+        {"slave0.dat", withLine(good, kLineSlave, "0")},
+        {"slave300.dat", withLine(good, kLineSlave, "300")},
+        {"long-name.dat", withLine(good, 73, "Bearing DE2")},
+        {"ip300.dat", withLine(good, 116, "300")},
+        {"unit9.dat", withLine(good, 6, "9")},
+    };
+    for (auto file = files.begin(); file != files.end(); ++file)
+        QVERIFY(writeFile(work.filePath(file.key()), file.value()));
+    QVERIFY(::mkfifo(QFile::encodeName(work.filePath(QStringLiteral("pipe.dat"))).constData(), 0600) == 0);
+
+    const QFileInfo port(rack.port(1));
+    const QString alias = port.absolutePath() + QLatin1String("/../") + port.dir().dirName() + QLatin1String("/module1");
+    for (QString &argument : arguments) {
+        if (argument == QLatin1String("@PORT"))
+            argument = rack.port(1);
+        else if (argument == QLatin1String("@PORT2"))
+            argument = rack.port(2);
+        else if (argument == QLatin1String("@ALIAS"))
+            argument = alias;
+        else if (argument == QLatin1String("@WORK"))
+            argument = work.path();
+        else if (argument.startsWith(QLatin1Char('@')))
+            argument = work.filePath(argument.mid(1));
+    }
+
+    QProcess holder;
+    if (held) {
+        holder.start(qEnvironmentVariable("KORVA_PORT_HOLDER"), {QStringLiteral("hold"), rack.port(1)});
+        QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), 20000);
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("open"));
+        gist += QStringLiteral(" %1 (port_holder)").arg(holder.processId());
+    }
+    const Run run = cli(arguments);
+    if (held) {
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(20000));
+    }
+    const QString error = QString::fromLocal8Bit(run.err);
+    QVERIFY2(error.contains(gist), qPrintable(error));
+    QCOMPARE(error.count(QLatin1Char('\n')), 1);
+    QCOMPARE(run.status, 2);
+    if (table.isEmpty())
+        QCOMPARE(run.out, QByteArray());
+    else
+        QVERIFY2(QString::fromLocal8Bit(run.out).contains(table), run.out.constData());
+    QCOMPARE(rack.commands(1), QStringList());
+    QCOMPARE(rack.commands(2), QStringList());
+}
+
+// A port given as a path is that path, relative ones and links included.
+void TestCli::portPathsAreUsedAsTheyAre()
+{
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QFileInfo port(rack.port(1));
+    const QString parent = QFileInfo(port.absolutePath()).absolutePath();
+    const QString relative = port.dir().dirName() + QLatin1String("/module1");
+    for (const QString &spelling : {relative, QStringLiteral("./%1/../%1/module1").arg(port.dir().dirName())}) {
+        const Run run = cli({QStringLiteral("ip"), spelling}, parent);
+        QVERIFY2(run.status == 0, run.err.constData());
+        QCOMPARE(run.out, QByteArray("192.168.0.40\n"));
+    }
+}
+
+// Without --strict an unusual value is a warning naming the setting, and the
+// module gets it as the window would send it; a byte-order mark an editor put
+// first is no part of CH1's name.
+void TestCli::unusualValuesWarnAndAreSentAsTheWindowSends()
+{
+    const QByteArray good = moduleFile();
+    QVERIFY(!good.isEmpty());
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("edited.dat"));
+    const QByteArray edited = withLine(withLine(good, kLineSlave, "0"), kLineCh1Name, "Fan NDE");
+    QVERIFY(writeFile(file, "\xEF\xBB\xBF" + edited));
+
+    const Run run = cli({QStringLiteral("write"), rack.port(1), file, QStringLiteral("--backup-dir"), m_work.path()});
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(QString::fromLocal8Bit(run.err),
+             QStringLiteral("korva410-cli write: warning: %1 line 110, Slave No.: 0 is the Modbus broadcast address, "
+                            "to which no module answers\n").arg(file));
+    QCOMPARE(readModule(rack.port(1)), edited);
+}
+
+// On a terminal narrower than a port's line, each line is cut to the width,
+// so that redrawing one line per port stays in place.
+void TestCli::theLiveViewFitsANarrowTerminal()
+{
+    const QByteArray good = moduleFile();
+    QVERIFY(!good.isEmpty());
+    Rack rack(2);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("good.dat"));
+    QVERIFY(writeFile(file, good));
+    TestTerminal terminal;
+    QVERIFY(terminal.ok());
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 24;
+    QVERIFY(::ioctl(terminal.master, TIOCSWINSZ, &size) == 0);
+
+    QProcess process;
+    process.setStandardOutputFile(terminal.device);
+    process.start(qEnvironmentVariable("KORVA410_CLI"),
+                  {QStringLiteral("clone"), file, rack.port(1), rack.port(2), QStringLiteral("--backup-dir"), m_work.path()});
+    QByteArray shown;
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(terminal.master, buffer, sizeof buffer)) > 0)
+            shown.append(buffer, got);
+    };
+    ::fcntl(terminal.master, F_SETFL, ::fcntl(terminal.master, F_GETFL) | O_NONBLOCK);
+    while (!process.waitForFinished(50))
+        drain();
+    drain();
+    QCOMPARE(process.exitCode(), 0);
+    // Every line the live view draws follows "erase the line".
+    const QList<QByteArray> drawn = shown.split('\x1b');
+    int lines = 0;
+    for (const QByteArray &part : drawn) {
+        if (!part.startsWith("[2K"))
+            continue;
+        const QByteArray line = part.mid(3).split('\n').first().trimmed();
+        QVERIFY2(line.size() < 40, line.constData());
+        ++lines;
+    }
+    QVERIFY(lines >= 4);
 }
 
 QTEST_GUILESS_MAIN(TestCli)
