@@ -52,12 +52,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korva410-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Simulated KORVA 410 monitor modules on pseudo-terminals. Prints each terminal's device path, one a "
         "line, then answers the module's commands on them until interrupted."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption linkOption(QStringLiteral("link"),
                                         QStringLiteral("Also make <path> a symbolic link to the device (one module)."),
                                         QStringLiteral("path"));

@@ -54,6 +54,7 @@ private slots:
     void initTestCase();
     void programsWithTheirManPages();
     void programsAnswerHelpWithoutADisplay();
+    void manPagesNameEveryOptionOfTheHelp();
     void desktopEntry();
     void icons();
     void metainfo();
@@ -114,6 +115,47 @@ void TestInstall::programsAnswerHelpWithoutADisplay()
         const Run help = run(path(QStringLiteral("bin/") + program), {QStringLiteral("--help")}, env);
         QVERIFY2(help.exitCode == 0, qPrintable(program + u'\n' + help.err));
         QVERIFY2(help.out.contains(QStringLiteral("--help")), qPrintable(help.out));
+    }
+}
+
+// The help is where each program's options are defined: every option it
+// lists (a verb's help too) has an entry in the man page, and --version
+// answers.
+void TestInstall::manPagesNameEveryOptionOfTheHelp()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    static const QRegularExpression option(QStringLiteral("(?:^|[\\s,\\[])(--[a-z][a-z0-9-]*)"));
+    static const QRegularExpression verbLine(QStringLiteral("^  ([a-z]+) "));
+    for (const QString &program : std::as_const(m_programs)) {
+        const QString binary = path(QStringLiteral("bin/") + program);
+        const Run version = run(binary, {QStringLiteral("--version")}, env);
+        QVERIFY2(version.exitCode == 0 && version.out.startsWith(program + u' '), qPrintable(program + u'\n' + version.err));
+
+        const Run help = run(binary, {QStringLiteral("--help")}, env);
+        QVERIFY2(help.exitCode == 0, qPrintable(program));
+        QStringList helps{help.out};
+        // A program with verbs lists them, each with its own help.
+        const qsizetype verbs = help.out.indexOf(QLatin1String("\nVerbs:\n"));
+        if (verbs >= 0) {
+            for (const QString &line : help.out.mid(verbs + 8).section(QLatin1String("\n\n"), 0, 0).split(u'\n')) {
+                const QRegularExpressionMatch verb = verbLine.match(line);
+                if (!verb.hasMatch())
+                    continue;
+                const Run verbHelp = run(binary, {verb.captured(1), QStringLiteral("--help")}, env);
+                QVERIFY2(verbHelp.exitCode == 0, qPrintable(program + u' ' + verb.captured(1)));
+                helps += verbHelp.out;
+            }
+            QVERIFY2(helps.size() > 1, qPrintable(help.out));
+        }
+        const QString page = QString::fromUtf8(contents(path(QStringLiteral("share/man/man1/%1.1").arg(program))));
+        for (const QString &text : std::as_const(helps)) {
+            for (const QRegularExpressionMatch &match : option.globalMatch(text)) {
+                QString roff = match.captured(1);
+                roff.replace(u'-', QLatin1String("\\-"));
+                QVERIFY2(page.contains(roff), qPrintable(QStringLiteral("%1: the man page has no %2").arg(program, match.captured(1))));
+            }
+        }
     }
 }
 
