@@ -1,6 +1,8 @@
 #include "run_jobs.h"
 
 #include "console.h"
+#include "failure_report.h"
+#include "stop_signals.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,7 +20,7 @@ QString lineOf(const ModuleJob &job, int portWidth)
     QString line = result.port.leftJustified(portWidth) + QLatin1String("  ")
                    + job.stateText().leftJustified(18) + QLatin1String("  ") + seconds(job.elapsedMs()).rightJustified(7);
     if (job.isFinished() && !result.ok)
-        line += QLatin1String("  ") + result.error;
+        line += QLatin1String("  ") + result.error + failureDetails(result);
     return line;
 }
 
@@ -66,6 +68,13 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
         });
         jobs.push_back(std::move(job));
     }
+    // A stop asked for by a signal lets every module finish the section in
+    // flight; the results are then given as usual.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&jobs](int signalNumber) {
+        for (const auto &job : jobs)
+            job->stop(QStringLiteral("stopped by %1").arg(StopSignals::name(signalNumber)));
+    });
     if (progress == Progress::Live) {
         draw();
         redraw.start();
