@@ -52,7 +52,7 @@ QString failureDetails(const JobResult &result)
     const QString none = QStringLiteral("none");
     QString text = QStringLiteral("; written: %1").arg(written.isEmpty() ? none : written.join(QLatin1String(", ")));
     if (!inPart.isEmpty())
-        text += QStringLiteral("; may hold in part: %1").arg(inPart.join(QLatin1String(", ")));
+        text += QStringLiteral("; the module may hold part of: %1").arg(inPart.join(QLatin1String(", ")));
     text += QStringLiteral("; not written: %1").arg(notWritten.isEmpty() ? none : notWritten.join(QLatin1String(", ")));
     if (!result.backupPath.isEmpty()) {
         text += QStringLiteral("; as found kept in %1; to put it back: %2")

@@ -14,13 +14,15 @@ namespace {
 
 QString seconds(qint64 ms) { return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'f', 1); }
 
-QString lineOf(const ModuleJob &job, int portWidth)
+// A failed job's line carries what it left in the module, except in the live
+// view, whose lines must fit the terminal's (the table at the end has it).
+QString lineOf(const ModuleJob &job, int portWidth, bool details)
 {
     const JobResult &result = job.result();
     QString line = result.port.leftJustified(portWidth) + QLatin1String("  ")
                    + job.stateText().leftJustified(18) + QLatin1String("  ") + seconds(job.elapsedMs()).rightJustified(7);
     if (job.isFinished() && !result.ok)
-        line += QLatin1String("  ") + result.error + failureDetails(result);
+        line += QLatin1String("  ") + result.error + (details ? failureDetails(result) : QString());
     return line;
 }
 
@@ -44,7 +46,7 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
         if (drawn)
             text += QStringLiteral("\x1b[%1A").arg(jobs.size());
         for (const auto &job : jobs)
-            text += QLatin1String("\r\x1b[2K") + lineOf(*job, portWidth) + QLatin1Char('\n');
+            text += QLatin1String("\r\x1b[2K") + lineOf(*job, portWidth, false) + QLatin1Char('\n');
         outBytes(text.toLocal8Bit());
         drawn = true;
     };
@@ -59,7 +61,7 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
                 if (raw->stateText() == last)
                     return;
                 last = raw->stateText();
-                out(lineOf(*raw, portWidth));
+                out(lineOf(*raw, portWidth, true));
             });
         }
         QObject::connect(raw, &ModuleJob::finished, &loop, [&running, &loop] {

@@ -24,8 +24,9 @@ int runWrite(const QStringList &arguments)
         "its own serial number unless --serial is given. A value in FILE that does not convert stops\n"
         "everything before the port is opened. A failure says which parts were written, where the\n"
         "as-found backup is and how to put it back. Ctrl-C or SIGTERM lets the section in flight finish.\n\n")
-        + verificationHelp() + QStringLiteral("\n\nExit status: 0 when every part was acknowledged and the "
-                                              "read-back equals what was sent, 1 otherwise, 2 when nothing was tried."));
+        + verificationHelp() + QStringLiteral("\n\nExit status: 0 when the read-back equals what was sent, 1 "
+                                              "otherwise, 2 when nothing was tried, 128 + the signal's number when "
+                                              "stopped by one."));
     verb.addPositional(QStringLiteral("PORT"), QStringLiteral("The module's serial port."));
     verb.addPositional(QStringLiteral("FILE"), QStringLiteral("The settings file (.dat) to write."));
     const QCommandLineOption only(QStringLiteral("only"),
