@@ -3,6 +3,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "preflight.h"
+#include "failure_report.h"
 #include "run_jobs.h"
 #include "unusual_values.h"
 #include "verb_parser.h"
@@ -94,7 +95,7 @@ int runAddressVerb(const AddressKind &kind, const QStringList &arguments)
 
     const JobResult result = runJob(port, plan);
     if (!result.ok) {
-        err(QStringLiteral("korva410-cli %1: %2").arg(QLatin1String(kind.verb), result.error));
+        err(QStringLiteral("korva410-cli %1: %2%3").arg(QLatin1String(kind.verb), result.error, failureDetails(result)));
         return result.opened ? Failed : Unusable;
     }
     if (plan.target) {

@@ -1,5 +1,6 @@
 #include "json_result.h"
 
+#include "failure_report.h"
 #include "settings_file_layout.h"
 
 namespace korva::cli {
@@ -18,6 +19,21 @@ QJsonObject moduleJson(const JobResult &result)
         object.insert(QStringLiteral("backup"), result.backupPath);
     if (!result.differences.isEmpty())
         object.insert(QStringLiteral("differences"), QJsonArray::fromStringList(result.differences));
+    if (!result.parts.isEmpty()) {
+        object.insert(QStringLiteral("written"), QJsonArray::fromStringList(result.partsThat(PartWrite::Written)));
+        object.insert(QStringLiteral("writtenInPart"), QJsonArray::fromStringList(result.partsThat(PartWrite::InPart)));
+        object.insert(QStringLiteral("notWritten"), QJsonArray::fromStringList(result.partsThat(PartWrite::NotWritten)));
+        if (!result.ok && result.wroteAnything() && !result.backupPath.isEmpty())
+            object.insert(QStringLiteral("restore"), restoreCommand(result));
+    }
+    QJsonObject after;
+    for (const IdentityPart part : {IdentityPart::Serial, IdentityPart::Slave, IdentityPart::Ip, IdentityPart::Mac}) {
+        const QString held = result.identityAfter(part);
+        if (!held.isEmpty())
+            after.insert(identityName(part), held);
+    }
+    if (!after.isEmpty())
+        object.insert(QStringLiteral("holdsAfterwards"), after);
     return object;
 }
 

@@ -2,6 +2,7 @@
 // for many modules at once.
 #include "console.h"
 #include "exit_status.h"
+#include "stop_signals.h"
 #include "verbs.h"
 
 #include "error.h"
@@ -59,7 +60,11 @@ int main(int argc, char *argv[])
         if (first != QLatin1String(verb.name))
             continue;
         try {
-            return verb.run(arguments.mid(1));
+            const int status = verb.run(arguments.mid(1));
+            // Stopped by a signal: the modules were let finish; the status says so.
+            if (const int signalNumber = korva::cli::StopSignals::received())
+                return 128 + signalNumber;
+            return status;
         } catch (const korva::Error &error) {
             korva::cli::err(QStringLiteral("korva410-cli %1: %2").arg(first, error.message()));
             return korva::cli::Failed;

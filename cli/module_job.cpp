@@ -4,6 +4,8 @@
 #include "verification.h"
 
 #include "as_found_backup.h"
+#include "record_markers.h"
+#include "send_all_sequencer.h"
 #include "error.h"
 #include "settings_fields.h"
 #include "settings_file.h"
@@ -14,19 +16,27 @@ namespace korva::cli {
 
 namespace {
 
-// After a set, the module takes its payload before the next command comes:
-// the same half second the window's send-all leaves between two sections.
-constexpr int kAfterSetMs = 300;
+// The write steps go out at the window's send-all rhythm: one command every
+// 500 ms, each with its reply window, the module taking the payload in the
+// rest of the half second.
+constexpr int kCommandSpacingMs = SendAllSequencer::kStepMs;
 // A step that hears nothing at all (not even an empty reply window) within
-// this much time per awaited operation is given up.
-constexpr int kWatchdogBaseMs = 2000;
-constexpr int kWatchdogPerOperationMs = 600;
+// this much time per awaited operation, on top of the schedule, is given up.
+constexpr int kWatchdogSlackMs = 2000;
+// After the run ended, an open reply window is let close (and its payload go
+// out) before the port is closed; never longer than this.
+constexpr int kDrainLimitMs = 2 * ModuleSession::kReplyWindowMs + 600;
 
 const char *const kSectionNames[6] = {"CH1", "CH2", "CH3", "CH4", "AUX", "SYSTEM"};
 
 Operation sectionOperation(int position)
 {
     return position < 4 ? Operation::ChannelSet : position == 4 ? Operation::AuxSet : Operation::SystemSet;
+}
+
+bool isSectionSet(Operation operation)
+{
+    return operation == Operation::ChannelSet || operation == Operation::AuxSet || operation == Operation::SystemSet;
 }
 
 } // namespace
@@ -41,11 +51,52 @@ bool JobPlan::writes() const
     return network || mac || clock || std::find(sections.begin(), sections.end(), true) != sections.end();
 }
 
+QStringList JobResult::partsThat(PartWrite state) const
+{
+    QStringList names;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (partWrites.at(i) == state)
+            names += parts.at(i);
+    }
+    return names;
+}
+
+bool JobResult::wroteAnything() const
+{
+    return std::any_of(partWrites.begin(), partWrites.end(), [](PartWrite state) { return state != PartWrite::NotWritten; });
+}
+
+QString JobResult::identityAfter(IdentityPart part) const
+{
+    if (readBack)
+        return identityText(part, heldImage, heldNetwork, heldMac);
+    if (!readAsFound)
+        return {};
+    static const char *const kHolders[kIdentityPartCount] = {"SYSTEM", "SYSTEM", "network", "MAC"};
+    const qsizetype at = parts.indexOf(QLatin1String(kHolders[std::size_t(part)]));
+    if (at >= 0 && partWrites.at(at) != PartWrite::NotWritten)
+        return {};
+    return identityText(part, image, network, mac);
+}
+
 ModuleJob::ModuleJob(QString port, JobPlan plan, QObject *parent)
     : QObject(parent)
     , m_plan(std::move(plan))
 {
     m_result.port = std::move(port);
+    m_result.serialKept = m_plan.keep[std::size_t(IdentityPart::Serial)];
+    for (int position = 0; position < 6; ++position) {
+        if (m_plan.target && m_plan.sections[std::size_t(position)])
+            m_result.parts += QLatin1String(kSectionNames[position]);
+    }
+    if (m_plan.target && m_plan.network)
+        m_result.parts += QStringLiteral("network");
+    if (m_plan.target && m_plan.mac)
+        m_result.parts += QStringLiteral("MAC");
+    if (m_plan.clock)
+        m_result.parts += QStringLiteral("clock");
+    for (qsizetype i = 0; i < m_result.parts.size(); ++i)
+        m_result.partWrites += PartWrite::NotWritten;
     m_gap.setSingleShot(true);
     connect(&m_gap, &QTimer::timeout, this, &ModuleJob::runNextStep);
     m_watchdog.setSingleShot(true);
@@ -58,17 +109,19 @@ ModuleJob::~ModuleJob() = default;
 
 qint64 ModuleJob::elapsedMs() const
 {
-    return m_finished ? m_result.elapsedMs : (m_clock.isValid() ? m_clock.elapsed() : 0);
+    return m_ended ? m_result.elapsedMs : (m_clock.isValid() ? m_clock.elapsed() : 0);
 }
 
 void ModuleJob::setState(const QString &state)
 {
     m_state = state;
-    emit progressed();
+    Q_EMIT progressed();
 }
 
 void ModuleJob::start()
 {
+    if (m_finished)
+        return;
     m_clock.start();
     setState(QStringLiteral("opening"));
     try {
@@ -86,7 +139,6 @@ void ModuleJob::start()
     });
     connect(session, &ModuleSession::failed, this,
             [this](const QString &message) { fail(QStringLiteral("%1: %2").arg(m_result.port, message)); });
-    session->setSectionStep([this](int position) { sendSection(position); });
     m_reader = std::make_unique<SettingsReader>(*session);
     connect(m_reader.get(), &SettingsReader::finished, this, [this] {
         if (!m_finished && m_current && m_current->reads)
@@ -104,10 +156,20 @@ void ModuleJob::start()
     runNextStep();
 }
 
+void ModuleJob::stop(const QString &reason)
+{
+    fail(QStringLiteral("%1: %2").arg(m_result.port, reason));
+}
+
 void ModuleJob::addReadStep(const QString &label, std::function<void()> then)
 {
     m_steps.push_back(Step{label, {Operation::LoadAll, Operation::NetworkLoad, Operation::MacLoad}, true,
                            [this] { m_reader->start(); }, std::move(then)});
+}
+
+void ModuleJob::addWriteStep(int part, const QString &label, Operation operation, std::function<void()> issue)
+{
+    m_steps.push_back(Step{label, {operation}, false, std::move(issue), {}, part});
 }
 
 void ModuleJob::afterAsFoundRead()
@@ -115,8 +177,15 @@ void ModuleJob::afterAsFoundRead()
     m_result.image = m_reader->settings().image;
     m_result.network = m_reader->settings().network;
     m_result.mac = m_reader->settings().mac;
+    if (m_plan.read && !holdsRecordMarkers(m_result.image)) {
+        fail(QStringLiteral("%1: the answer to load all does not look like a module's settings (its record markers "
+                            "are missing)%2")
+                 .arg(m_result.port, m_plan.writes() ? QStringLiteral("; nothing was written") : QString()));
+        return;
+    }
+    m_result.readAsFound = m_plan.read;
     if (m_plan.read)
-        m_result.serial = QString::fromLatin1(codec::getText(systemIn(m_result.image), kSerialNumberField.offset));
+        m_result.serial = identityText(IdentityPart::Serial, m_result.image, m_result.network, m_result.mac);
 
     if (m_plan.target) {
         const ValuePanel asFound = panelOfModule(m_result.image, m_result.network, m_result.mac);
@@ -127,6 +196,7 @@ void ModuleJob::afterAsFoundRead()
             fail(QStringLiteral("%1: %2; nothing was written").arg(m_result.port, error.message()));
             return;
         }
+        keepIdentity(*m_packed, m_plan.keep, m_result.image, m_result.network, m_result.mac);
         if (m_plan.backup && m_plan.writes()) {
             setState(QStringLiteral("backing up"));
             try {
@@ -141,27 +211,32 @@ void ModuleJob::afterAsFoundRead()
         }
     }
 
+    int part = 0;
     bool anySection = false;
     if (m_packed) {
-        Step sections{QStringLiteral("writing"), {}, false, [this] { m_session->startSendAll(); }, {}, kAfterSetMs};
         for (int position = 0; position < 6; ++position) {
-            if (m_plan.sections[std::size_t(position)]) {
-                sections.awaited.push_back(sectionOperation(position));
-                anySection = true;
-            }
+            if (!m_plan.sections[std::size_t(position)])
+                continue;
+            anySection = true;
+            const QString label = QStringLiteral("writing %1").arg(QLatin1String(kSectionNames[position]));
+            addWriteStep(part++, label, sectionOperation(position), [this, position] {
+                if (position < 4)
+                    m_session->sendChannel(position, m_packed->channels[std::size_t(position)]);
+                else if (position == 4)
+                    m_session->sendAux(m_packed->aux);
+                else
+                    m_session->sendSystem(m_packed->system);
+            });
         }
-        if (anySection)
-            m_steps.push_back(sections);
         if (m_plan.network)
-            m_steps.push_back(Step{QStringLiteral("writing network"), {Operation::NetworkSet}, false,
-                                   [this] { m_session->setNetwork(m_packed->network); }, {}, kAfterSetMs});
+            addWriteStep(part++, QStringLiteral("writing network"), Operation::NetworkSet,
+                         [this] { m_session->setNetwork(m_packed->network); });
         if (m_plan.mac)
-            m_steps.push_back(Step{QStringLiteral("writing MAC"), {Operation::MacSet}, false,
-                                   [this] { m_session->setMac(m_packed->mac); }, {}, kAfterSetMs});
+            addWriteStep(part++, QStringLiteral("writing MAC"), Operation::MacSet,
+                         [this] { m_session->setMac(m_packed->mac); });
     }
     if (m_plan.clock)
-        m_steps.push_back(Step{QStringLiteral("setting the clock"), {Operation::ClockSet}, false,
-                               [this] { m_session->syncClock(); }, {}, kAfterSetMs});
+        addWriteStep(part++, QStringLiteral("setting the clock"), Operation::ClockSet, [this] { m_session->syncClock(); });
     if (anySection || (m_packed && (m_plan.network || m_plan.mac)))
         addReadStep(QStringLiteral("verifying"), [this] { afterReadBack(); });
     else
@@ -171,6 +246,10 @@ void ModuleJob::afterAsFoundRead()
 void ModuleJob::afterReadBack()
 {
     const ModuleSettings &held = m_reader->settings();
+    m_result.readBack = true;
+    m_result.heldImage = held.image;
+    m_result.heldNetwork = held.network;
+    m_result.heldMac = held.mac;
     m_result.differences = readBackDifferences(*m_packed, m_plan.sections, m_plan.network, m_plan.mac, held.image,
                                                held.network, held.mac);
     if (!m_result.differences.isEmpty()) {
@@ -181,28 +260,29 @@ void ModuleJob::afterReadBack()
     succeed();
 }
 
-void ModuleJob::sendSection(int position)
-{
-    if (m_finished || !m_packed || position < 0 || position > 5 || !m_plan.sections[std::size_t(position)])
-        return;
-    setState(QStringLiteral("writing %1").arg(QLatin1String(kSectionNames[position])));
-    if (position < 4)
-        m_session->sendChannel(position, m_packed->channels[std::size_t(position)]);
-    else if (position == 4)
-        m_session->sendAux(m_packed->aux);
-    else
-        m_session->sendSystem(m_packed->system);
-}
-
 void ModuleJob::runNextStep()
 {
     if (m_finished || m_steps.empty())
         return;
+    // After a write's command, the next command waits for its place in the
+    // 500 ms rhythm: the module takes the payload meanwhile.
+    if (m_sinceCommand.isValid()) {
+        const qint64 wait = kCommandSpacingMs - m_sinceCommand.elapsed();
+        if (wait > 0) {
+            m_gap.start(int(wait));
+            return;
+        }
+    }
     m_current = std::move(m_steps.front());
     m_steps.pop_front();
     setState(m_current->label);
     if (!m_current->awaited.empty()) { // reads await their three loads too
-        m_watchdog.start(kWatchdogBaseMs + kWatchdogPerOperationMs * int(m_current->awaited.size()));
+        const int perOperation = m_current->part >= 0 ? kCommandSpacingMs : ModuleSession::kReplyWindowMs;
+        m_watchdog.start(kWatchdogSlackMs + perOperation * int(m_current->awaited.size()));
+        if (m_current->part >= 0)
+            m_sinceCommand.start();
+        else
+            m_sinceCommand.invalidate();
         try {
             if (m_current->issue)
                 m_current->issue();
@@ -219,19 +299,30 @@ void ModuleJob::runNextStep()
         m_gap.start(0);
 }
 
+// A set's window closed (its payload is out) or ended otherwise: what the
+// module may hold of that part.
+void ModuleJob::notePartEnd(int part, Outcome outcome)
+{
+    if (part < 0 || part >= m_result.partWrites.size())
+        return;
+    const Operation operation = m_current ? m_current->awaited.front() : Operation::LoadAll;
+    if (outcome == Outcome::Done)
+        m_result.partWrites[part] = PartWrite::Written;
+    else if (outcome == Outcome::Failed && (isSectionSet(operation) || operation == Operation::ClockSet)
+             && m_session->replyBuffer().size() > 0)
+        m_result.partWrites[part] = PartWrite::InPart; // the line failed under its payload
+    else if (operation == Operation::NetworkSet || operation == Operation::MacSet)
+        m_result.partWrites[part] = PartWrite::InPart; // the block went out with its command
+}
+
 void ModuleJob::onFinished(Operation operation, Outcome outcome)
 {
     if (m_finished || !m_current || m_current->reads || m_current->awaited.empty()
         || m_current->awaited.front() != operation)
         return;
+    notePartEnd(m_current->part, outcome);
     if (outcome != Outcome::Done) {
         failOperation(operation, outcome);
-        return;
-    }
-    if ((operation == Operation::NetworkSet || operation == Operation::MacSet)
-        && m_session->replyBuffer().startsWith(char(0x15))) {
-        fail(QStringLiteral("%1: the module refused the %2 block")
-                 .arg(m_result.port, operation == Operation::NetworkSet ? QStringLiteral("network") : QStringLiteral("MAC")));
         return;
     }
     m_current->awaited.pop_front();
@@ -241,9 +332,7 @@ void ModuleJob::onFinished(Operation operation, Outcome outcome)
 
 void ModuleJob::failOperation(Operation operation, Outcome outcome)
 {
-    const bool section = operation == Operation::ChannelSet || operation == Operation::AuxSet
-                         || operation == Operation::SystemSet;
-    const QString what = section && m_state.startsWith(QLatin1String("writing "))
+    const QString what = isSectionSet(operation) && m_state.startsWith(QLatin1String("writing "))
                              ? QStringLiteral("%1 (%2)").arg(QLatin1String(operationName(operation)), m_state.mid(8))
                              : QLatin1String(operationName(operation));
     // A line that fails ends the operation first, then reports itself; by
@@ -268,13 +357,12 @@ void ModuleJob::failOperation(Operation operation, Outcome outcome)
 void ModuleJob::completeStep()
 {
     m_watchdog.stop();
-    const int gap = m_current->gapAfterMs;
     const std::function<void()> then = std::move(m_current->then);
     m_current.reset();
     if (then)
         then();
     if (!m_finished)
-        m_gap.start(gap);
+        m_gap.start(0);
 }
 
 void ModuleJob::fail(const QString &message)
@@ -294,23 +382,69 @@ void ModuleJob::succeed()
     end();
 }
 
+// Nothing new starts once the run has ended. A reply window still open lets
+// its command end as the module expects: it closes at its time and a set's
+// payload goes out whole; then the port is closed.
 void ModuleJob::end()
 {
     m_finished = true;
-    m_result.elapsedMs = m_clock.elapsed();
     m_gap.stop();
     m_watchdog.stop();
     m_steps.clear();
-    m_current.reset();
+    std::optional<Step> current = std::exchange(m_current, std::nullopt);
+    if (!m_session) {
+        finishEnd();
+        return;
+    }
+    ModuleSession *session = m_session.get();
+    disconnect(session, nullptr, this, nullptr);
+    if (m_reader)
+        disconnect(session, nullptr, m_reader.get(), nullptr);
+    if (!session->isWindowOpen() || !session->isConnected()) {
+        finishEnd();
+        return;
+    }
+    const int part = current ? current->part : -1;
+    const QString section = part >= 0 ? m_result.parts.at(part) : QString();
+    setState(QStringLiteral("finishing %1").arg(section.isEmpty() ? QStringLiteral("the open command") : section));
+    m_current = std::move(current);
+    const auto done = [this, part](Outcome outcome) {
+        if (m_ended)
+            return;
+        if (m_current && !m_current->awaited.empty())
+            notePartEnd(part, outcome);
+        m_current.reset();
+        finishEnd();
+    };
+    connect(session, &ModuleSession::finished, this, [done](Operation, Outcome outcome) { done(outcome); });
+    connect(session, &ModuleSession::lineLost, this, [done](const QString &) { done(Outcome::Failed); });
+    QTimer::singleShot(kDrainLimitMs, this, [done] { done(Outcome::Cancelled); });
+}
+
+void ModuleJob::finishEnd()
+{
+    if (m_ended)
+        return;
+    // A closing port drops what it has not sent yet: the last payload gets
+    // the rest of its half second to reach the module first.
+    const qint64 wait = m_session && m_session->isConnected() && m_sinceCommand.isValid()
+                            ? kCommandSpacingMs - m_sinceCommand.elapsed()
+                            : 0;
+    if (wait > 0) {
+        QTimer::singleShot(int(wait), this, &ModuleJob::finishEnd);
+        return;
+    }
+    m_ended = true;
+    m_result.elapsedMs = m_clock.isValid() ? m_clock.elapsed() : 0;
     if (m_session) {
         disconnect(m_session.get(), nullptr, this, nullptr);
         // Closed once the session's own handler has returned; nothing is sent
-        // in between (no step runs and the section step sends nothing now).
+        // in between (no step runs now).
         QTimer::singleShot(0, m_session.get(), [session = m_session.get()] { session->close(); });
     }
     m_state = m_result.ok ? QStringLiteral("done") : QStringLiteral("failed");
-    emit progressed();
-    emit finished();
+    Q_EMIT progressed();
+    Q_EMIT finished();
 }
 
 } // namespace korva::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kept_identity.h"
 #include "settings_source.h"
 
 #include "module_session.h"
@@ -19,11 +20,13 @@
 namespace korva::cli {
 
 // What one module's run does, in this order: open the port; read the module
-// as found (load-all, network, MAC); keep the as-found backup; write
-// the sections (the window's send-all: one every 500 ms), the network block,
-// the MAC block and the clock, as asked; read the written parts back and
-// compare them with what was sent. The first failure ends the run: nothing is
-// written after it.
+// as found (load-all, network, MAC) and make sure the answer looks like a
+// module's settings; keep the as-found backup; write the chosen sections one
+// after the other (a command every 500 ms, as the window's send-all), the
+// network block, the MAC block and the clock, as asked; read the written
+// parts back and compare them with what was sent. The first failure ends the
+// run: nothing is written after it, but a payload already due still goes out
+// before the port is closed.
 struct JobPlan {
     // Reads the module whole (settings image, network and MAC blocks) first.
     bool read = true;
@@ -32,6 +35,7 @@ struct JobPlan {
     // it may keep in part); none: nothing is written.
     std::function<ValuePanel(const ValuePanel &asFound)> target;
     QString source; // the settings' origin, for messages
+    KeptIdentity keep{}; // the module's own identity parts sent back as found
     std::array<bool, 6> sections{}; // channels 1..4, AUX, SYSTEM
     bool network = false;
     bool mac = false;
@@ -43,6 +47,9 @@ struct JobPlan {
     bool writes() const;
     PackSelection selection() const;
 };
+
+// How far a part of a write (a section, a block, the clock) got.
+enum class PartWrite { NotWritten, Written, InPart };
 
 struct JobResult {
     QString port;
@@ -56,6 +63,26 @@ struct JobResult {
     QString backupPath;
     QStringList differences; // settings the module does not hold as sent
     qint64 elapsedMs = 0;
+
+    // The parts the run was to write, in order ("CH1" ... "SYSTEM",
+    // "network", "MAC", "clock"), and how far each got.
+    QStringList parts;
+    QList<PartWrite> partWrites;
+    bool serialKept = true; // the SYSTEM section sent the module's own serial number
+
+    bool readAsFound = false; // the as-found read came and looks like a module's settings
+
+    // What the module answered to the read-back, when it came.
+    bool readBack = false;
+    SettingsImage heldImage{};
+    NetworkBlock heldNetwork{};
+    MacBlock heldMac{};
+
+    QStringList partsThat(PartWrite state) const;
+    bool wroteAnything() const;
+    // The identity part as the module holds it after the run: read back, or
+    // as found when the run did not touch it; empty when not known.
+    QString identityAfter(IdentityPart part) const;
 };
 
 class ModuleJob : public QObject
@@ -66,7 +93,11 @@ public:
     ~ModuleJob() override;
 
     void start();
-    bool isFinished() const { return m_finished; }
+    // Ends the run as soon as it may: a section whose reply window is open
+    // still gets its payload; nothing new is started. The result is a
+    // failure with the reason given.
+    void stop(const QString &reason);
+    bool isFinished() const { return m_ended; }
     const JobResult &result() const { return m_result; }
     // What the run does now, e.g. "writing CH2", "verifying", "done".
     QString stateText() const { return m_state; }
@@ -83,17 +114,19 @@ private:
         bool reads = false;            // waits for the reader instead
         std::function<void()> issue;
         std::function<void()> then;
-        int gapAfterMs = 0; // the module's time to take a payload before the next command
+        int part = -1; // the part of m_result.parts it writes, if any
     };
 
     void addReadStep(const QString &label, std::function<void()> then);
+    void addWriteStep(int part, const QString &label, Operation operation, std::function<void()> issue);
+    void notePartEnd(int part, Outcome outcome);
+    void finishEnd();
     void completeStep();
     void failOperation(Operation operation, Outcome outcome);
     void afterAsFoundRead();
     void afterReadBack();
     void runNextStep();
     void onFinished(Operation operation, Outcome outcome);
-    void sendSection(int position);
     void setState(const QString &state);
     void fail(const QString &message);
     void succeed();
@@ -107,11 +140,13 @@ private:
     std::optional<Step> m_current;
     std::optional<PackedSettings> m_packed;
     QTimer m_gap;
+    QElapsedTimer m_sinceCommand; // since the last write step's command
     QTimer m_watchdog;
     QElapsedTimer m_clock;
     QString m_state;
     QString m_lastMessage;
     bool m_finished = false;
+    bool m_ended = false; // finished() emitted
 };
 
 } // namespace korva::cli

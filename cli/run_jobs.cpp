@@ -1,6 +1,8 @@
 #include "run_jobs.h"
 
 #include "console.h"
+#include "failure_report.h"
+#include "stop_signals.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -12,13 +14,15 @@ namespace {
 
 QString seconds(qint64 ms) { return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'f', 1); }
 
-QString lineOf(const ModuleJob &job, int portWidth)
+// A failed job's line carries what it left in the module, except in the live
+// view, whose lines must fit the terminal's (the table at the end has it).
+QString lineOf(const ModuleJob &job, int portWidth, bool details)
 {
     const JobResult &result = job.result();
     QString line = result.port.leftJustified(portWidth) + QLatin1String("  ")
                    + job.stateText().leftJustified(18) + QLatin1String("  ") + seconds(job.elapsedMs()).rightJustified(7);
     if (job.isFinished() && !result.ok)
-        line += QLatin1String("  ") + result.error;
+        line += QLatin1String("  ") + result.error + (details ? failureDetails(result) : QString());
     return line;
 }
 
@@ -44,7 +48,7 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
         // One terminal row per port, or the cursor-up above misses the first.
         const int columns = terminalColumns();
         for (const auto &job : jobs)
-            text += QLatin1String("\r\x1b[2K") + fitToColumns(lineOf(*job, portWidth), columns) + QLatin1Char('\n');
+            text += QLatin1String("\r\x1b[2K") + fitToColumns(lineOf(*job, portWidth, false), columns) + QLatin1Char('\n');
         outBytes(text.toLocal8Bit());
         drawn = true;
     };
@@ -59,7 +63,7 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
                 if (raw->stateText() == last)
                     return;
                 last = raw->stateText();
-                out(lineOf(*raw, portWidth));
+                out(lineOf(*raw, portWidth, true));
             });
         }
         QObject::connect(raw, &ModuleJob::finished, &loop, [&running, &loop] {
@@ -68,6 +72,13 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
         });
         jobs.push_back(std::move(job));
     }
+    // A stop asked for by a signal lets every module finish the section in
+    // flight; the results are then given as usual.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::stopRequested, &loop, [&jobs](int signalNumber) {
+        for (const auto &job : jobs)
+            job->stop(QStringLiteral("stopped by %1").arg(StopSignals::name(signalNumber)));
+    });
     if (progress == Progress::Live) {
         draw();
         redraw.start();

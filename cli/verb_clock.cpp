@@ -2,6 +2,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "preflight.h"
+#include "failure_report.h"
 #include "run_jobs.h"
 #include "verb_parser.h"
 #include "verbs.h"
@@ -38,7 +39,7 @@ int runClock(const QStringList &arguments)
     plan.backupFolder = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();
     const JobResult result = runJob(verb.positional().at(0), plan);
     if (!result.ok) {
-        err(QStringLiteral("korva410-cli clock: %1").arg(result.error));
+        err(QStringLiteral("korva410-cli clock: %1%2").arg(result.error, failureDetails(result)));
         return result.opened ? Failed : Unusable;
     }
     out(QStringLiteral("%1: clock set to %2")

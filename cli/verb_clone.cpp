@@ -2,6 +2,8 @@
 // its identity.
 #include "console.h"
 #include "exit_status.h"
+#include "failure_report.h"
+#include "kept_identity.h"
 #include "json_result.h"
 #include "preflight.h"
 #include "run_jobs.h"
@@ -22,54 +24,8 @@ namespace korva::cli {
 
 namespace {
 
-struct Identity {
-    const char *name;
-    QStringList controls;
-};
-
-const std::vector<Identity> &identities()
-{
-    static const std::vector<Identity> list = [] {
-        QStringList ip;
-        for (const FieldDesc &row : ipEditRows())
-            ip += QLatin1String(row.control);
-        QString slave;
-        for (const FieldDesc &row : kSystemRecordRows) {
-            if (row.field && QLatin1String(row.field) == QLatin1String("SlaveNumber"))
-                slave = QLatin1String(row.control);
-        }
-        QStringList mac;
-        for (const FieldDesc &row : macEditRows())
-            mac += QLatin1String(row.control);
-        return std::vector<Identity>{
-            {"serial", QStringList{QLatin1String(kSerialNumberField.control)}},
-            {"slave", QStringList{slave}},
-            {"ip", ip},
-            {"mac", mac},
-        };
-    }();
-    return list;
-}
-
-bool parseKeep(const QString &list, QStringList &kept, QStringList &controls, QString &error)
-{
-    if (list.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
-        return true;
-    for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString name = item.trimmed().toLower();
-        const auto found = std::find_if(identities().begin(), identities().end(),
-                                        [&name](const Identity &identity) { return name == QLatin1String(identity.name); });
-        if (found == identities().end()) {
-            error = QStringLiteral("--keep: there is no setting '%1' (serial, slave, ip, mac, or none)").arg(item);
-            return false;
-        }
-        if (!kept.contains(name)) {
-            kept += name;
-            controls += found->controls;
-        }
-    }
-    return true;
-}
+// A part of the identity the run gives to every module from the file.
+constexpr std::array<IdentityPart, 3> kUniqueParts = {IdentityPart::Serial, IdentityPart::Ip, IdentityPart::Mac};
 
 QString resultText(const JobResult &result)
 {
@@ -78,28 +34,59 @@ QString resultText(const JobResult &result)
     QString error = result.error;
     if (error.startsWith(result.port + QLatin1String(": ")))
         error = error.mid(result.port.size() + 2);
-    return QStringLiteral("failed: ") + error;
+    return QStringLiteral("failed: ") + error + failureDetails(result);
 }
 
+// One row per module: what it holds after the run ("?" where a part was
+// written but not read back), the time and the result.
 void printTable(const std::vector<JobResult> &results)
 {
-    int portWidth = 4;
-    int serialWidth = 13;
+    const QStringList header{QStringLiteral("port"), QStringLiteral("serial number"), QStringLiteral("IP"),
+                             QStringLiteral("MAC"), QStringLiteral("time"), QStringLiteral("result")};
+    std::vector<QStringList> rows;
     for (const JobResult &result : results) {
-        portWidth = std::max(portWidth, int(result.port.size()));
-        serialWidth = std::max(serialWidth, int(result.serial.size()));
+        QStringList row{result.port};
+        for (const IdentityPart part : kUniqueParts) {
+            const QString held = result.identityAfter(part);
+            row += held.isEmpty() ? (result.readAsFound ? QStringLiteral("?") : QStringLiteral("-")) : held;
+        }
+        row += QStringLiteral("%1 s").arg(double(result.elapsedMs) / 1000.0, 0, 'f', 1);
+        row += resultText(result);
+        rows.push_back(row);
     }
-    const auto row = [&](const QString &port, const QString &serial, const QString &time, const QString &result) {
-        out(QStringLiteral("%1  %2  %3  %4")
-                .arg(port.leftJustified(portWidth), serial.leftJustified(serialWidth), time.rightJustified(7), result));
+    std::array<qsizetype, 5> widths{};
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        widths[column] = header.at(qsizetype(column)).size();
+        for (const QStringList &row : rows)
+            widths[column] = std::max(widths[column], row.at(qsizetype(column)).size());
+    }
+    const auto print = [&widths](const QStringList &row) {
+        QStringList cells;
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            const QString &cell = row.at(qsizetype(column));
+            cells += column == 4 ? cell.rightJustified(widths[column]) : cell.leftJustified(widths[column]);
+        }
+        cells += row.last();
+        out(cells.join(QLatin1String("  ")));
     };
-    row(QStringLiteral("port"), QStringLiteral("serial number"), QStringLiteral("time"), QStringLiteral("result"));
-    for (const JobResult &result : results) {
-        row(result.port, result.serial.isEmpty() ? QStringLiteral("-") : result.serial,
-            QStringLiteral("%1 s").arg(double(result.elapsedMs) / 1000.0, 0, 'f', 1), resultText(result));
-    }
+    print(header);
+    for (const QStringList &row : rows)
+        print(row);
 }
 
+// The identity parts a run without --keep for them gives every module alike,
+// named with the file's value; empty when no two modules would share one.
+QStringList sharedIdentities(const ValuePanel &settings, const KeptIdentity &kept, const PackSelection &selection,
+                             const QString &source)
+{
+    const PackedSettings given = packSettings(settings, SettingsImage{}, NetworkBlock{}, MacBlock{}, source, selection);
+    QStringList shared;
+    for (const IdentityPart part : kUniqueParts) {
+        if (!kept[std::size_t(part)] && writesIdentity(part, selection))
+            shared += QStringLiteral("%1 %2").arg(identityCaption(part), identityShown(part, identityBytes(part, given)));
+    }
+    return shared;
+}
 } // namespace
 
 int runClone(const QStringList &arguments)
@@ -108,21 +95,32 @@ int runClone(const QStringList &arguments)
         "Writes the settings file FILE to the modules on every PORT at once. Each module is read as found\n"
         "and backed up first, then given all six sections of FILE, keeping its own identity: its serial\n"
         "number, Modbus slave number, IP address and MAC address stay as they were (--keep chooses which;\n"
-        "--keep none keeps nothing and writes the file's IP and MAC too). Every module is then read back\n"
-        "and compared. A module that fails does not stop the others.\n\n")
+        "--keep none keeps nothing and writes the file's IP and MAC too). The kept settings are sent back\n"
+        "exactly as the module held them. A run that would give several modules the same serial number,\n"
+        "IP address or MAC address is refused before anything is written, unless --allow-same-identity\n"
+        "is given. Every module is then read back and compared. A module that fails does not stop the\n"
+        "others. Ctrl-C or SIGTERM lets every module finish the section in flight, then ends the run\n"
+        "with the table (a second one ends it at once).\n\n")
         + verificationHelp() + QStringLiteral(
         "\n\nWhile it runs, one line per port shows its state on a terminal (plain lines otherwise); at the\n"
-        "end a table gives each port's serial number, time and result. Exit status: 0 when every module\n"
-        "was written and verified, 1 when any failed, 2 when nothing was tried."));
+        "end a table gives each port's serial number, IP and MAC address as the module holds them\n"
+        "afterwards (\"?\" where they were written but not read back), the time and the result; a failed\n"
+        "module's result says what was written, where its as-found backup is and how to put it back.\n"
+        "Exit status: 0 when every module was written and verified, 1 when any failed, 2 when nothing\n"
+        "was tried, 128 + the signal's number when stopped by one."));
     verb.addPositional(QStringLiteral("FILE"), QStringLiteral("The settings file (.dat) to write."));
     verb.addPositional(QStringLiteral("PORT"), QStringLiteral("The modules' serial ports."), QStringLiteral("PORT..."));
     const QCommandLineOption keep(QStringLiteral("keep"),
                                   QStringLiteral("The module's own settings to keep: serial,slave,ip,mac (the "
-                                                 "default), any of them, or none."),
+                                                 "default), any of them, or none (an empty list is refused)."),
                                   QStringLiteral("list"), QStringLiteral("serial,slave,ip,mac"));
+    const QCommandLineOption allowSame(QStringLiteral("allow-same-identity"),
+                                       QStringLiteral("Let several modules get the file's serial number, IP or MAC "
+                                                      "address when --keep does not keep it."));
     const QCommandLineOption backupDir = backupDirOption();
     const QCommandLineOption json = jsonOption();
     verb.addOption(keep);
+    verb.addOption(allowSame);
     verb.addOption(backupDir);
     verb.addOption(json);
     const QCommandLineOption strict = strictOption();
@@ -130,18 +128,18 @@ int runClone(const QStringList &arguments)
     if (const auto status = verb.parse(arguments, 2, -1))
         return *status;
 
-    QStringList kept;
-    QStringList keptControls;
+    KeptIdentity kept{};
     QString error;
-    if (!parseKeep(verb.parser().value(keep), kept, keptControls, error))
+    if (!parseKeep(verb.parser().value(keep), kept, error))
         return verb.usageError(error);
     const QString file = verb.positional().at(0);
     const QStringList ports = verb.positional().mid(1);
 
     JobPlan plan;
     plan.sections.fill(true);
-    plan.network = !kept.contains(QLatin1String("ip"));
-    plan.mac = !kept.contains(QLatin1String("mac"));
+    plan.network = !kept[std::size_t(IdentityPart::Ip)];
+    plan.mac = !kept[std::size_t(IdentityPart::Mac)];
+    plan.keep = kept;
     ValuePanel settings;
     try {
         for (const QString &problem : {settingsFileArgumentProblem(file, QStringLiteral("clone FILE PORT...")),
@@ -155,16 +153,20 @@ int runClone(const QStringList &arguments)
         return Unusable;
     }
     if (const auto status = verb.unusualValuesFound(
-            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptControls),
+            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptControls(kept)),
             verb.parser().isSet(strict)))
         return *status;
-    plan.target = [settings, keptControls](const ValuePanel &asFound) {
-        ValuePanel target = settings;
-        for (const QString &control : keptControls)
-            target.setText(control, asFound.text(control));
-        return target;
-    };
+    plan.target = [settings](const ValuePanel &) { return settings; };
     plan.source = QDir::toNativeSeparators(file);
+    if (ports.size() > 1 && !verb.parser().isSet(allowSame)) {
+        const QStringList shared = sharedIdentities(settings, kept, plan.selection(), plan.source);
+        if (!shared.isEmpty()) {
+            err(QStringLiteral("korva410-cli clone: all %1 modules would get the same %2 from %3; keep them with "
+                               "--keep or allow it with --allow-same-identity; nothing was written")
+                    .arg(ports.size()).arg(shared.join(QLatin1String(", ")), plan.source));
+            return Unusable;
+        }
+    }
     plan.backup = true;
     plan.backupFolder = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();
 
@@ -178,7 +180,7 @@ int runClone(const QStringList &arguments)
         for (const JobResult &result : results)
             modules.append(moduleJson(result));
         const QJsonObject object{{QStringLiteral("file"), QDir::toNativeSeparators(file)},
-                                 {QStringLiteral("keep"), QJsonArray::fromStringList(kept)},
+                                 {QStringLiteral("keep"), QJsonArray::fromStringList(keptNames(kept))},
                                  {QStringLiteral("modules"), modules},
                                  {QStringLiteral("failed"), qint64(failed)}};
         outBytes(QJsonDocument(object).toJson());

@@ -2,6 +2,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "preflight.h"
+#include "failure_report.h"
 #include "run_jobs.h"
 #include "unusual_values.h"
 #include "verb_parser.h"
@@ -21,11 +22,13 @@ int runWrite(const QStringList &arguments)
         "Writes the sections of the settings file FILE to the module on PORT with the window's own\n"
         "sequence and timing (\"Send\" of all sections: one section every 500 ms, channels 1 to 4, AUX,\n"
         "SYSTEM), then the network and MAC blocks and the clock when asked, then reads the module back.\n"
-        "A value in FILE that does not convert stops everything before the port is opened.\n\n")
-        + QStringLiteral("The serial number is written as the file holds it (as in the window after a click on "
-                         "\"SN:\").\n")
-        + verificationHelp() + QStringLiteral("\n\nExit status: 0 when every part was acknowledged and the "
-                                              "read-back equals what was sent, 1 otherwise, 2 when nothing was tried."));
+        "The chosen sections (--only) go out one after the other at the same rhythm. The module keeps\n"
+        "its own serial number unless --serial is given. A value in FILE that does not convert stops\n"
+        "everything before the port is opened. A failure says which parts were written, where the\n"
+        "as-found backup is and how to put it back. Ctrl-C or SIGTERM lets the section in flight finish.\n\n")
+        + verificationHelp() + QStringLiteral("\n\nExit status: 0 when the read-back equals what was sent, 1 "
+                                              "otherwise, 2 when nothing was tried, 128 + the signal's number when "
+                                              "stopped by one."));
     verb.addPositional(QStringLiteral("PORT"), QStringLiteral("The module's serial port."));
     verb.addPositional(QStringLiteral("FILE"), QStringLiteral("The settings file (.dat) to write."));
     const QCommandLineOption only(QStringLiteral("only"),
@@ -35,6 +38,9 @@ int runWrite(const QStringList &arguments)
     const QCommandLineOption network(QStringLiteral("network"), QStringLiteral("Also write the IP address."));
     const QCommandLineOption mac(QStringLiteral("mac"), QStringLiteral("Also write the MAC address."));
     const QCommandLineOption clock(QStringLiteral("clock"), QStringLiteral("Also set the clock from this computer's."));
+    const QCommandLineOption serial(QStringLiteral("serial"),
+                                    QStringLiteral("Write FILE's serial number too (by default the module keeps "
+                                                   "its own)."));
     const QCommandLineOption backupDir = backupDirOption();
     const QCommandLineOption strict = strictOption();
     verb.addOption(strict);
@@ -42,6 +48,7 @@ int runWrite(const QStringList &arguments)
     verb.addOption(network);
     verb.addOption(mac);
     verb.addOption(clock);
+    verb.addOption(serial);
     verb.addOption(backupDir);
     if (const auto status = verb.parse(arguments, 2, 2))
         return *status;
@@ -54,6 +61,7 @@ int runWrite(const QStringList &arguments)
     plan.network = verb.parser().isSet(network);
     plan.mac = verb.parser().isSet(mac);
     plan.clock = verb.parser().isSet(clock);
+    plan.keep[std::size_t(IdentityPart::Serial)] = !verb.parser().isSet(serial);
     if (!plan.writes())
         return verb.usageError(QStringLiteral("nothing to write"));
 
@@ -72,7 +80,8 @@ int runWrite(const QStringList &arguments)
         return Unusable;
     }
     if (const auto status = verb.unusualValuesFound(
-            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file)), verb.parser().isSet(strict)))
+            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptControls(plan.keep)),
+            verb.parser().isSet(strict)))
         return *status;
     plan.target = [settings](const ValuePanel &) { return settings; };
     plan.source = QDir::toNativeSeparators(file);
@@ -81,11 +90,12 @@ int runWrite(const QStringList &arguments)
 
     const JobResult result = runJob(port, plan);
     if (!result.ok) {
-        err(QStringLiteral("korva410-cli write: %1").arg(result.error));
+        err(QStringLiteral("korva410-cli write: %1%2").arg(result.error, failureDetails(result)));
         return result.opened ? Failed : Unusable;
     }
+    // The serial number the module holds now, as read back.
     out(QStringLiteral("%1: written and verified (serial number %2; as found kept in %3)")
-            .arg(port, result.serial, QDir::toNativeSeparators(result.backupPath)));
+            .arg(port, result.identityAfter(IdentityPart::Serial), QDir::toNativeSeparators(result.backupPath)));
     return Success;
 }
 

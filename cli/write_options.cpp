@@ -35,7 +35,10 @@ QString verificationHelp()
     return QStringLiteral(
         "After writing, the module is read back and every setting written is compared with what was\n"
         "sent, byte for byte. The module is not known to rewrite any setting; the bytes that belong to no\n"
-        "setting (reserved bytes, record markers) are the module's own and are not compared.\n"
+        "setting (reserved bytes, record markers) are the module's own and are not compared. A serial\n"
+        "number, slave number, IP or MAC address the module keeps is sent back byte for byte as it was\n"
+        "read. An answer to the first read that lacks the record markers every module's settings hold\n"
+        "is not taken for the module's settings: nothing is written then.\n"
         "Before anything is written, the module's settings as found are saved as a settings file named\n"
         "by its serial number and the time in the backup folder; a backup that cannot be saved stops\n"
         "the write.");

@@ -111,9 +111,10 @@ void ModuleSession::issue(const QByteArray &command, Operation operation, bool s
 
 void ModuleSession::sendChannel(int channelIndex, const ChannelRecord &record)
 {
-    const int index = ((channelIndex % 4) + 4) % 4;
+    if (channelIndex < 0 || channelIndex >= int(kChannelCount))
+        throw Error(QStringLiteral("there is no channel %1 (1 to %2)").arg(channelIndex + 1).arg(kChannelCount));
     m_channelPayload = record;
-    issue(QByteArray(1, char(kChannelSetCommand)), ChannelSet, false, static_cast<quint8>(index + 1));
+    issue(QByteArray(1, char(kChannelSetCommand)), ChannelSet, false, static_cast<quint8>(channelIndex + 1));
 }
 
 void ModuleSession::sendAux(const AuxRecord &record)
@@ -205,6 +206,10 @@ QByteArray ModuleSession::payloadAtClose(Operation operation) const
 
 void ModuleSession::closeReplyWindow()
 {
+    // Without a command waiting for its window's close (none issued, or
+    // closed or dropped already) nothing is due: no payload, no message.
+    if (!m_operationPending)
+        return;
     m_replyTimer.setEnabled(false);
     const auto operation = Operation(m_pendingOperation);
     const bool pending = std::exchange(m_operationPending, false);

@@ -78,7 +78,8 @@ public:
     void setTimeSource(std::function<QDateTime()> now);
 
     // The module's operations. The sends take a packed record; channelIndex
-    // is 0..3 and the channel number index + 1 goes out before the record.
+    // is 0..3 and the channel number index + 1 goes out before the record
+    // (any other index raises korva::Error and sends nothing).
     void sendChannel(int channelIndex, const ChannelRecord &record);
     void sendAux(const AuxRecord &record);
     void sendSystem(const SystemRecord &record);
@@ -101,7 +102,8 @@ public:
     bool sendAllRunning() const { return m_sequencer.isRunning(); }
 
     // What the timers call; public for the window's named handlers and the
-    // tests that fire the timers by hand. They raise korva::Error.
+    // tests that fire the timers by hand. They raise korva::Error. Closing
+    // with no window open does nothing.
     void closeReplyWindow();
     void sendAllStep();
     // Bytes have arrived: up to count of them join the reply (or are dropped

@@ -18,6 +18,10 @@ struct FaultOptions
     // Answers this set command (0x24, 0x25, 0x26 or 0x40) and takes its
     // payload, but keeps nothing of it (-1: none).
     int forgottenCommand = -1;
+    // Answers every set (the one-byte set commands and the framed network and
+    // MAC blocks) with this byte instead of its own, keeping what it takes as
+    // usual (-1: its own answer).
+    int setAnswer = -1;
     // Answers load-all with only this many bytes of the image (-1: all 464).
     int shortLoadBytes = -1;
     // Holds every answer back this long, in milliseconds.

@@ -162,7 +162,7 @@ void SimulatedModule::startCommand(quint8 byte)
         log(QStringLiteral("<- %1 (%2)").arg(hexBytes(QByteArray(1, static_cast<char>(byte))), commandName(byte)));
         if (!answers(byte))
             return;
-        answer(QByteArray(1, static_cast<char>(Ack)));
+        answer(QByteArray(1, static_cast<char>(m_options.setAnswer >= 0 ? m_options.setAnswer : Ack)));
         m_command = byte;
         m_needed = payloadSize(byte);
         m_payload.clear();
@@ -247,7 +247,8 @@ void SimulatedModule::finishFrame()
                 .arg(m_frameLength)
                 .arg(blockName(m_frameCode)));
     }
-    answer(QByteArray(1, static_cast<char>(sumRight && (network || mac) ? Ack : Nak)));
+    const int own = sumRight && (network || mac) ? Ack : Nak;
+    answer(QByteArray(1, static_cast<char>(m_options.setAnswer >= 0 ? m_options.setAnswer : own)));
 }
 
 void SimulatedModule::finishReadRequest(quint8 code)

@@ -14,6 +14,11 @@
 #include <sys/stat.h>
 
 #include "test_terminal.h"
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,6 +145,26 @@ public:
         }
         return result;
     }
+    // The payloads module n took whole, in order ("channel set payload, 97 bytes", ...).
+    QStringList payloads(int n) const
+    {
+        static const QRegularExpression payload(QStringLiteral("<- [0-9A-F ]+ \\((.* payload, \\d+ bytes)\\)$"));
+        QStringList result;
+        for (const QString &line : log(n)) {
+            const QRegularExpressionMatch match = payload.match(line);
+            if (match.hasMatch())
+                result += match.captured(1);
+        }
+        return result;
+    }
+    // The set commands module n took ("channel set", "AUX set", ...).
+    QStringList sets(int n) const { return commands(n).filter(QRegularExpression(QStringLiteral(" set$"))); }
+    // The last load-all answer of module n.
+    QByteArray lastImage(int n) const
+    {
+        const QStringList answers = loadAnswers(n);
+        return answers.isEmpty() ? QByteArray() : QByteArray::fromHex(answers.last().section(QLatin1String(" ("), 0, 0).toLatin1());
+    }
     // Every load-all answer of module n, in hex.
     QStringList loadAnswers(int n) const
     {
@@ -157,6 +182,38 @@ private:
     int m_count = 0;
     bool m_ready = false;
 };
+
+// Writes a system record to a module straight on its line, as a module can
+// hold it without this tool having written it.
+bool setSystemRecordOnLine(const QString &port, const QByteArray &record)
+{
+    const int fd = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    termios settings{};
+    ::tcgetattr(fd, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(fd, TCSANOW, &settings);
+    const char command = 0x25;
+    char reply = 0;
+    pollfd answer{fd, POLLIN, 0};
+    const bool ok = ::write(fd, &command, 1) == 1 && ::poll(&answer, 1, 2000) == 1 && ::read(fd, &reply, 1) == 1
+                    && ::write(fd, record.constData(), std::size_t(record.size())) == record.size();
+    ::tcdrain(fd);
+    ::close(fd);
+    return ok;
+}
+
+// The closing table of a clone: row n (1 is the first) as its cells.
+QStringList tableRow(const QByteArray &out, int n)
+{
+    const QStringList output = QString::fromLocal8Bit(out).split(QLatin1Char('\n'));
+    const qsizetype header =
+        output.lastIndexOf(QRegularExpression(QStringLiteral("^port +serial number +IP +MAC +time +result$")));
+    if (header < 0 || output.size() <= header + n)
+        return {};
+    return output.at(header + n).split(QRegularExpression(QStringLiteral("  +")));
+}
 
 } // namespace
 
@@ -181,6 +238,20 @@ private slots:
     void portPathsAreUsedAsTheyAre();
     void unusualValuesWarnAndAreSentAsTheWindowSends();
     void theLiveViewFitsANarrowTerminal();
+    void writeKeepsTheSerialNumber_data();
+    void writeKeepsTheSerialNumber();
+    void keptIdentityComesBackByteForByte_data();
+    void keptIdentityComesBackByteForByte();
+    void chosenSectionsGoOutWhole_data();
+    void chosenSectionsGoOutWhole();
+    void aSetsAnswerDoesNotDecide();
+    void signalLetsTheSectionInFlightFinish_data();
+    void signalLetsTheSectionInFlightFinish();
+    void answerThatIsNotSettingsIsNotUsed();
+    void emptyKeepIsAUsageError_data();
+    void emptyKeepIsAUsageError();
+    void cloneGivesNoTwoModulesOneIdentity_data();
+    void cloneGivesNoTwoModulesOneIdentity();
 
 private:
     Run cli(const QStringList &arguments, const QString &folder = {});
@@ -304,6 +375,14 @@ void TestCli::writeStopsAtTheFirstUnansweredSection()
              qPrintable(message));
     QCOMPARE(rack.commands(1).mid(3), QStringList({"load all", "network read", "MAC read", "channel set",
                                                    "channel set"}));
+    // What the module holds now, and how to put back what it held.
+    const QStringList kept = QDir(m_work.path()).entryList({QStringLiteral("2107*")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    const QString backup = QDir(m_work.path()).filePath(kept.first());
+    QVERIFY2(message.contains(QStringLiteral("; written: CH1; not written: CH2, CH3, CH4, AUX, SYSTEM; as found kept in %1; "
+                                             "to put it back: korva410-cli write %2 %1\n")
+                                  .arg(backup, rack.port(1))),
+             qPrintable(message));
 }
 
 void TestCli::diff_data()
@@ -401,7 +480,8 @@ void TestCli::cloneGoesOnPastFailedModules()
     QCOMPARE(run.status, 1);
     // The table at the end: one row per port, in the order given.
     const QStringList output = QString::fromLocal8Bit(run.out).split(QLatin1Char('\n'));
-    const qsizetype header = output.lastIndexOf(QRegularExpression(QStringLiteral("^port +serial number +time +result$")));
+    const qsizetype header =
+        output.lastIndexOf(QRegularExpression(QStringLiteral("^port +serial number +IP +MAC +time +result$")));
     QVERIFY2(header >= 0 && output.size() > header + 4, run.out.constData());
     const auto rowOf = [&output, &rack, header](int n) {
         const QString row = output.at(header + n);
@@ -410,6 +490,10 @@ void TestCli::cloneGoesOnPastFailedModules()
     QVERIFY2(rowOf(1).contains(QLatin1String("  ok")), qPrintable(rowOf(1)));
     QVERIFY2(rowOf(2).contains(QLatin1String("failed: no answer to load all")), qPrintable(rowOf(2)));
     QVERIFY2(rowOf(3).contains(QLatin1String("failed: the device vanished")), qPrintable(rowOf(3)));
+    QVERIFY2(rowOf(3).contains(QLatin1String("; written: CH1; not written: CH2, CH3, CH4, AUX, SYSTEM; as found kept in "))
+                 && rowOf(3).contains(QLatin1String("; to put it back: korva410-cli write ") + rack.port(3) + QLatin1Char(' ')),
+             qPrintable(rowOf(3)));
+    QVERIFY2(rowOf(2).endsWith(QLatin1String("; nothing was written")), qPrintable(rowOf(2)));
     QVERIFY2(rowOf(4).contains(QLatin1String("  ok")), qPrintable(rowOf(4)));
     QVERIFY(readModule(rack.port(4)).startsWith("Pump DE\r\n"));
 }
@@ -673,6 +757,302 @@ void TestCli::theLiveViewFitsANarrowTerminal()
         ++lines;
     }
     QVERIFY(lines >= 4);
+}
+
+// The module keeps its serial number unless the file's is asked for; the line
+// after the write names the one it holds.
+void TestCli::writeKeepsTheSerialNumber_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("held");
+    QTest::newRow("kept") << QStringList() << QByteArray("21070415");
+    QTest::newRow("--serial") << QStringList{QStringLiteral("--serial")} << QByteArray("99999999");
+}
+
+void TestCli::writeKeepsTheSerialNumber()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, held);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("template.dat"));
+    QVERIFY(writeFile(file, withLine(withLine(readModule(rack.port(1)), kLineSerial, "99999999"), kLineCh1Name, "Pump DE")));
+
+    const Run run = cli(QStringList{QStringLiteral("write"), rack.port(1), file, QStringLiteral("--backup-dir"),
+                                    m_work.path()} + options);
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QList<QByteArray> read = lines(readModule(rack.port(1)));
+    QCOMPARE(read.value(kLineSerial - 1), held);
+    QCOMPARE(read.value(kLineCh1Name - 1), QByteArray("Pump DE"));
+    QVERIFY2(run.out.contains("(serial number " + held + ";"), run.out.constData());
+}
+
+// A serial number of all ten bytes (no terminating zero) is sent back as it
+// was by every verb that keeps it.
+void TestCli::keptIdentityComesBackByteForByte_data()
+{
+    QTest::addColumn<bool>("clone");
+    QTest::newRow("clone") << true;
+    QTest::newRow("write") << false;
+}
+
+void TestCli::keptIdentityComesBackByteForByte()
+{
+    QFETCH(bool, clone);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QByteArray file = readModule(rack.port(1));
+    QVERIFY(!file.isEmpty());
+    QByteArray system = rack.lastImage(1).left(36);
+    QCOMPARE(system.size(), 36);
+    system.replace(0, 10, "2107041599");
+    QVERIFY(setSystemRecordOnLine(rack.port(1), system));
+    QTRY_COMPARE(rack.log(1).filter(QStringLiteral("stored the system record")).size(), 1);
+
+    const QString path = QDir(m_work.path()).filePath(QStringLiteral("template.dat"));
+    QVERIFY(writeFile(path, withLine(file, kLineCh1Name, "Pump DE")));
+    const QString backups = QDir(m_work.path()).filePath(QStringLiteral("backups"));
+    const Run run = cli(clone ? QStringList{QStringLiteral("clone"), path, QStringLiteral("--backup-dir"), backups, rack.port(1)}
+                              : QStringList{QStringLiteral("write"), rack.port(1), path, QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(run.status == 0, run.out + run.err);
+    QCOMPARE(rack.sets(1).last(), QStringLiteral("system set"));
+    const QByteArray held = rack.lastImage(1);
+    QCOMPARE(held.left(10), QByteArray("2107041599"));
+    QCOMPARE(held.mid(36, 7), QByteArray("Pump DE"));
+    QVERIFY2(run.out.contains("2107041599"), run.out.constData());
+}
+
+// The chosen sections go out one after the other, each whole; nothing else is sent.
+void TestCli::chosenSectionsGoOutWhole_data()
+{
+    QTest::addColumn<QString>("only");
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<QStringList>("payloads");
+    QTest::addColumn<QStringList>("stored");
+
+    const QString channel = QStringLiteral("channel set");
+    const QString channelPayload = QStringLiteral("channel set payload, 97 bytes");
+    for (int n = 1; n <= 4; ++n) {
+        QTest::addRow("ch%d", n) << QStringLiteral("ch%1").arg(n) << QStringList{channel} << QStringList{channelPayload}
+                                 << QStringList{QStringLiteral("stored channel %1").arg(n)};
+    }
+    QTest::newRow("aux") << QStringLiteral("aux") << QStringList{"AUX set"} << QStringList{"AUX set payload, 40 bytes"}
+                         << QStringList{"stored the AUX record"};
+    QTest::newRow("system") << QStringLiteral("system") << QStringList{"system set"}
+                            << QStringList{"system set payload, 36 bytes"} << QStringList{"stored the system record"};
+    QTest::newRow("ch1,system") << QStringLiteral("ch1,system") << QStringList{channel, "system set"}
+                                << QStringList{channelPayload, "system set payload, 36 bytes"}
+                                << QStringList{"stored channel 1", "stored the system record"};
+    QTest::newRow("system,ch4,aux,ch2") << QStringLiteral("system,ch4,aux,ch2")
+                                        << QStringList{channel, channel, "AUX set", "system set"}
+                                        << QStringList{channelPayload, channelPayload, "AUX set payload, 40 bytes",
+                                                       "system set payload, 36 bytes"}
+                                        << QStringList{"stored channel 2", "stored channel 4", "stored the AUX record",
+                                                       "stored the system record"};
+}
+
+void TestCli::chosenSectionsGoOutWhole()
+{
+    QFETCH(QString, only);
+    QFETCH(QStringList, sets);
+    QFETCH(QStringList, payloads);
+    QFETCH(QStringList, stored);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("module.dat"));
+    QVERIFY(writeFile(file, readModule(rack.port(1))));
+
+    const Run run = cli({QStringLiteral("write"), rack.port(1), file, QStringLiteral("--only"), only,
+                         QStringLiteral("--backup-dir"), m_work.path()});
+    QVERIFY2(run.status == 0, run.err.constData());
+    QCOMPARE(rack.sets(1), sets);
+    QCOMPARE(rack.payloads(1), payloads);
+    QStringList storedNow;
+    for (const QString &line : rack.log(1).filter(QStringLiteral("stored ")))
+        storedNow += line.mid(line.indexOf(QLatin1String("stored ")));
+    QCOMPARE(storedNow, stored);
+    QCOMPARE(rack.log(1).filter(QStringLiteral("stopped after")), QStringList());
+    // The read-back comes once every payload is in.
+    QCOMPARE(rack.commands(1).mid(6 + int(sets.size())), QStringList({"load all", "network read", "MAC read"}));
+}
+
+// A set counts as taken whatever its answer; the read-back decides.
+void TestCli::aSetsAnswerDoesNotDecide()
+{
+    Rack rack(1, {QStringLiteral("1:set-answer=0x15")});
+    QVERIFY(rack.ready());
+    const Run ip = cli({QStringLiteral("ip"), rack.port(1), QStringLiteral("10.1.2.3"), QStringLiteral("--backup-dir"),
+                        m_work.path()});
+    QVERIFY2(ip.status == 0, ip.err.constData());
+    const Run mac = cli({QStringLiteral("mac"), rack.port(1), QStringLiteral("02-00-5e-10-00-01"),
+                         QStringLiteral("--backup-dir"), m_work.path()});
+    QVERIFY2(mac.status == 0, mac.err.constData());
+    QCOMPARE(cli({QStringLiteral("ip"), rack.port(1)}).out, QByteArray("10.1.2.3\n"));
+    QCOMPARE(cli({QStringLiteral("mac"), rack.port(1)}).out, QByteArray("02:00:5E:10:00:01\n"));
+}
+
+// The first signal lets every module finish the section in flight, then
+// the table comes and the status tells the signal; a second ends at once.
+void TestCli::signalLetsTheSectionInFlightFinish_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGTERM twice") << int(SIGTERM) << true;
+}
+
+void TestCli::signalLetsTheSectionInFlightFinish()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(bool, twice);
+    Rack rack(4);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("rack.dat"));
+    QVERIFY(writeFile(file, withLine(readModule(rack.port(1)), kLineCh1Name, "Pump DE")));
+    const QString backups = QDir(m_work.path()).filePath(QStringLiteral("backups"));
+    QStringList arguments{QStringLiteral("clone"), file, QStringLiteral("--backup-dir"), backups};
+    for (int n = 1; n <= 4; ++n)
+        arguments << rack.port(n);
+
+    QProcess process;
+    process.start(qEnvironmentVariable("KORVA410_CLI"), arguments);
+    QByteArray output;
+    // Told as its command goes out: the window of CH2 is open now.
+    QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("writing CH2"), kWaitMs);
+    ::kill(pid_t(process.processId()), signalNumber);
+    if (twice) {
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("finishing"), kWaitMs);
+        ::kill(pid_t(process.processId()), signalNumber);
+    }
+    QVERIFY(process.waitForFinished(kWaitMs));
+    output += process.readAllStandardOutput();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signalNumber);
+    if (twice) {
+        QVERIFY2(tableRow(output, 1).isEmpty(), output.constData());
+        return;
+    }
+    const QString name = signalNumber == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    for (int n = 1; n <= 4; ++n) {
+        const QStringList row = tableRow(output, n);
+        QVERIFY2(row.size() == 6 && row.first() == rack.port(n), output.constData());
+        QVERIFY2(row.last().startsWith(QStringLiteral("failed: stopped by %1; written: CH1").arg(name))
+                     && row.last().contains(QLatin1String("; to put it back: korva410-cli write ") + rack.port(n)),
+                 qPrintable(row.last()));
+        // Every section begun went out whole (the module tells once it has
+        // taken the last byte), and none began after the signal.
+        QTRY_COMPARE(rack.payloads(n).size(), rack.sets(n).size());
+        QCOMPARE(rack.log(n).filter(QStringLiteral("stopped after")), QStringList());
+        QVERIFY(rack.sets(n).size() <= 3);
+    }
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 4);
+}
+
+// An answer without the record markers every module's settings hold is no
+// module's settings: nothing is kept or written on it.
+void TestCli::answerThatIsNotSettingsIsNotUsed()
+{
+    Rack rack(2, {QStringLiteral("2:random")});
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("rack.dat"));
+    QVERIFY(writeFile(file, withLine(readModule(rack.port(1)), kLineCh1Name, "Pump DE")));
+    const QString backups = QDir(m_work.path()).filePath(QStringLiteral("backups"));
+
+    const Run run = cli({QStringLiteral("clone"), file, QStringLiteral("--backup-dir"), backups, rack.port(1), rack.port(2)});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(tableRow(run.out, 1).value(5), QStringLiteral("ok"));
+    QVERIFY2(tableRow(run.out, 2).value(5).startsWith(
+                 QLatin1String("failed: the answer to load all does not look like a module's settings")),
+             run.out.constData());
+    QCOMPARE(rack.commands(2), QStringList({"load all", "network read", "MAC read"}));
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
+
+    const Run write = cli({QStringLiteral("write"), rack.port(2), file, QStringLiteral("--backup-dir"), backups});
+    QCOMPARE(write.status, 1);
+    QVERIFY2(write.err.contains("does not look like a module's settings") && write.err.contains("nothing was written"),
+             write.err.constData());
+    QCOMPARE(rack.sets(2), QStringList());
+}
+
+void TestCli::emptyKeepIsAUsageError_data()
+{
+    QTest::addColumn<QString>("keep");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("comma") << QStringLiteral(",");
+    QTest::newRow("blanks and commas") << QStringLiteral(" , ,");
+}
+
+void TestCli::emptyKeepIsAUsageError()
+{
+    QFETCH(QString, keep);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("rack.dat"));
+    QVERIFY(writeFile(file, readModule(rack.port(1))));
+    const qsizetype before = rack.commands(1).size();
+    const Run run = cli({QStringLiteral("clone"), file, QStringLiteral("--keep"), keep, QStringLiteral("--backup-dir"),
+                         m_work.path(), rack.port(1)});
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.contains("--keep") && run.err.contains("--keep none"), run.err.constData());
+    QCOMPARE(rack.commands(1).size(), before);
+}
+
+// A run that would give several modules one serial number, IP or MAC is
+// refused before anything is sent, unless allowed; the table shows what each
+// module holds afterwards.
+void TestCli::cloneGivesNoTwoModulesOneIdentity_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<bool>("fileIdentity");
+
+    QTest::newRow("keep none") << QStringList{"--keep", "none"} << 2
+                               << QStringList{"serial number 99999999", "IP address 192.168.0.99",
+                                              "MAC address 00:1A:2B:3C:4D:EE"}
+                               << false;
+    QTest::newRow("keep slave,ip,mac") << QStringList{"--keep", "slave,ip,mac"} << 2
+                                       << QStringList{"same serial number 99999999 from"} << false;
+    QTest::newRow("keep serial,slave,ip") << QStringList{"--keep", "serial,slave,ip"} << 2
+                                          << QStringList{"same MAC address 00:1A:2B:3C:4D:EE from"} << false;
+    QTest::newRow("allowed") << QStringList{"--keep", "none", "--allow-same-identity"} << 0 << QStringList() << true;
+    QTest::newRow("kept") << QStringList() << 0 << QStringList() << false;
+}
+
+void TestCli::cloneGivesNoTwoModulesOneIdentity()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QStringList, named);
+    QFETCH(bool, fileIdentity);
+    Rack rack(3);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("rack.dat"));
+    QVERIFY(writeFile(file, withLine(withLine(readModule(rack.port(1)), kLineSerial, "99999999"), kLineIp4, "99")));
+    const qsizetype before = rack.commands(1).size();
+
+    QStringList arguments = QStringList{QStringLiteral("clone"), file, QStringLiteral("--backup-dir"), m_work.path()}
+                            + options;
+    for (int n = 1; n <= 3; ++n)
+        arguments << rack.port(n);
+    const Run run = cli(arguments);
+    QCOMPARE(run.status, status);
+    for (const QString &words : named)
+        QVERIFY2(QString::fromLocal8Bit(run.err).contains(words), run.err.constData());
+    if (status != 0) {
+        QCOMPARE(rack.commands(1).size(), before);
+        QCOMPARE(rack.commands(2), QStringList());
+        QCOMPARE(rack.commands(3), QStringList());
+        return;
+    }
+    for (int n = 1; n <= 3; ++n) {
+        const QStringList row = tableRow(run.out, n);
+        const QString serial = fileIdentity ? QStringLiteral("99999999") : QString::number(21070415 + n - 1);
+        const QString ip = fileIdentity ? QStringLiteral("192.168.0.99") : QStringLiteral("192.168.0.%1").arg(40 + n - 1);
+        QCOMPARE(row.mid(0, 3), QStringList({rack.port(n), serial, ip}));
+        QCOMPARE(lines(readModule(rack.port(n))).value(kLineSerial - 1), serial.toLatin1());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -78,6 +78,9 @@ private slots:
     void writeFailureOpensNoWindow();
     void transmitFailureStopsPayload();
     void windowCloseIsTracedOnceThePayloadIsOut();
+    void closeWithoutAWindowSendsNothing();
+    void channelOutOfRangeIsRefused_data();
+    void channelOutOfRangeIsRefused();
 };
 
 void TestModuleSession::startsEmpty()
@@ -459,6 +462,50 @@ void TestModuleSession::windowCloseIsTracedOnceThePayloadIsOut()
     QCOMPARE(allCalls, 1 + transmittedEach(one(3) + QByteArray(96, 0)).size());
     QCOMPARE(lineCallsThen.at(2), allCalls);
     QVERIFY(stamps.at(2) <= stamps.at(3));
+}
+
+// A close with no window open (none yet, or the set's own closed already)
+// sends nothing again and tells nothing.
+void TestModuleSession::closeWithoutAWindowSendsNothing()
+{
+    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
+    session().closeReplyWindow();
+    QCOMPARE(line().calls(), QList<PortCall>());
+    QVERIFY(rig->seen.isEmpty());
+
+    SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
+    session().sendChannel(1, korva::ChannelRecord{});
+    rig->closeWindow();
+    const QList<PortCall> calls = line().calls();
+    const QStringList seen = rig->seen;
+    QCOMPARE(finished.size(), 1);
+
+    session().closeReplyWindow();
+    QCOMPARE(line().calls(), calls);
+    QCOMPARE(rig->seen, seen);
+    QCOMPARE(finished.size(), 1);
+}
+
+// A channel index outside 0..3 is refused before anything goes out; it is
+// never taken for another channel.
+void TestModuleSession::channelOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("-1") << -1;
+    QTest::newRow("4") << 4;
+    QTest::newRow("5") << 5;
+    QTest::newRow("-5") << -5;
+}
+
+void TestModuleSession::channelOutOfRangeIsRefused()
+{
+    QFETCH(int, index);
+    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
+    QVERIFY_THROWS_EXCEPTION(korva::Error, session().sendChannel(index, korva::ChannelRecord{}));
+    QCOMPARE(line().calls(), QList<PortCall>());
+    QVERIFY(!session().isWindowOpen());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(rig->seen.isEmpty());
 }
 
 // The session works on records alone: a channel record made by hand goes out

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "module_job.h"
+
+#include <QString>
+
+namespace korva::cli {
+
+// What a failed run left in the module, after its error: the parts written,
+// the parts not written, a part the module may hold part of, where the as-found
+// backup is and the command that puts it back, e.g.
+// "; written: CH1; not written: CH2, CH3, CH4, AUX, SYSTEM; as found kept in
+// /b/21070415_....dat; to put it back: korva410-cli write /dev/ttyUSB0 /b/21070415_....dat".
+// Empty for a run that succeeded or was to write nothing.
+QString failureDetails(const JobResult &result);
+
+// The command that writes the as-found backup back to the module.
+QString restoreCommand(const JobResult &result);
+
+} // namespace korva::cli
