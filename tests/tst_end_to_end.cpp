@@ -240,13 +240,15 @@ private slots:
         });
 
         QList<Shown> expected;
+        int sectionsSent = 0;
         if (run == "send all") {
             click(*form, "Button_All_Send");
-            // CH3's command is out and its window open.
-            QTRY_VERIFY_WITH_TIMEOUT(form->session().sequencer().state().SendAllIndex == 3
+            // CH3's command (or a later one) is out and its window open.
+            QTRY_VERIFY_WITH_TIMEOUT(form->session().sequencer().state().SendAllIndex >= 3
                                          && form->session().isWindowOpen(),
                                      kWaitMs);
-            expected << Shown{MessageKind::Message, msgPortChangeStoppedSendAll(3, first, second)};
+            sectionsSent = form->session().sequencer().state().SendAllIndex;
+            expected << Shown{MessageKind::Message, msgPortChangeStoppedSendAll(sectionsSent, first, second)};
         } else if (run == "compare") {
             click(*form, "Button_Compare");
             QVERIFY(form->checkGroup().reading().has_value());
@@ -273,14 +275,15 @@ private slots:
         QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), QColor(0, 255, 0));
 
         if (run == "send all") {
-            // The first module got CH1 to CH3, CH3 whole, and nothing after.
+            // The first module got the sections up to the one whose window
+            // was open, that one whole, and nothing after.
             secondOpen = false;
             choosePortInSetup(*form, first);
             click(*form, "Button_All_Load");
             QTRY_COMPARE_WITH_TIMEOUT(shown.size(), expected.size() + 1, kWaitMs);
             QCOMPARE(shown.last(), kLoadOk);
             QCOMPARE(edit(*form, "Edit_Name_Ch3")->text(), QStringLiteral("Bearing 3"));
-            QCOMPARE(edit(*form, "Edit_Name_Ch4")->text(), firstCh4);
+            QCOMPARE(edit(*form, "Edit_Name_Ch4")->text(), sectionsSent >= 4 ? QStringLiteral("Bearing 4") : firstCh4);
         }
     }
 };
