@@ -2,6 +2,8 @@
 
 #include "as_found_backup.h"
 #include "error.h"
+#include "guarded.h"
+#include "messages.h"
 #include "module_session.h"
 #include "settings_fields.h"
 
@@ -27,6 +29,35 @@ AsFoundKeeper::AsFoundKeeper(ModuleSession &session, QObject *parent)
     connect(&session, &ModuleSession::macLoaded, this, [this] {
         m_macLoaded = true;
         m_keptSinceLoad = false;
+    });
+    connect(&session, &ModuleSession::finished, this, &AsFoundKeeper::onFinished);
+}
+
+void AsFoundKeeper::writeAfterBackup(std::function<void()> write)
+{
+    if (!m_session.isConnected() || m_session.hasLoadedImage()) {
+        keepBeforeWrite();
+        write();
+        return;
+    }
+    m_waitingWrite = std::move(write);
+    m_session.loadAll();
+}
+
+void AsFoundKeeper::onFinished(Operation operation, Outcome outcome)
+{
+    if (!m_waitingWrite || operation != Operation::LoadAll)
+        return;
+    const std::function<void()> write = std::exchange(m_waitingWrite, {});
+    if (outcome != Outcome::Done) {
+        // Said once the session has finished with the read (a newer command
+        // may be on its way out).
+        QMetaObject::invokeMethod(this, [] { ShowMessage(msgNotBackedUp()); }, Qt::QueuedConnection);
+        return;
+    }
+    guarded([&] {
+        keepBeforeWrite();
+        write();
     });
 }
 

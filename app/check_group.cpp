@@ -4,7 +4,9 @@
 #include "messages.h"
 #include "packing.h"
 #include "protocol_messages.h"
+#include "row_walk.h"
 #include "settings_compare.h"
+#include "settings_fields.h"
 #include "settings_file_layout.h"
 #include "trace_log.h"
 #include "trace_window.h"
@@ -38,6 +40,19 @@ QByteArray bytesOf(const std::array<quint8, N> &record)
 std::span<const quint8> spanOf(const QByteArray &bytes)
 {
     return {reinterpret_cast<const quint8 *>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+// A system record sent with an empty serial number (byte 0 is 0, as a locked
+// "SN:" sends it) leaves the module's own: what the module should hold then
+// is the record sent with the serial number it had.
+QByteArray withSerialKept(QByteArray sent, std::span<const quint8> system)
+{
+    const auto offset = qsizetype(kSerialNumberField.offset);
+    if (sent.at(offset) == 0) {
+        const auto count = qsizetype(byteCount(kSerialNumberField));
+        sent.replace(offset, count, reinterpret_cast<const char *>(system.data()) + offset, count);
+    }
+    return sent;
 }
 
 QString moduleToolTip(const QString &value)
@@ -92,6 +107,32 @@ bool CheckGroup::takesMessage(const QString &text) const
     return verifyAfterSend() && text == msgSendOk() && isSectionSet(Operation(m_session.pendingOperation()));
 }
 
+std::optional<ModuleRead> CheckGroup::reading() const
+{
+    switch (m_reading) {
+    case Reading::Compare: return ModuleRead::Compare;
+    case Reading::ReadBack: return ModuleRead::ReadBack;
+    case Reading::None: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ModuleRead> CheckGroup::pendingRead() const
+{
+    if (m_reading == Reading::None && m_compareTimer.isActive())
+        return ModuleRead::Compare;
+    if (m_reading == Reading::None && m_readBackTimer.isActive() && !m_sent.empty())
+        return ModuleRead::ReadBack;
+    return reading();
+}
+
+void CheckGroup::abandon()
+{
+    m_compareTimer.stop();
+    m_readBackTimer.stop();
+    m_sent.clear();
+}
+
 void CheckGroup::showTrace()
 {
     m_trace->show();
@@ -136,7 +177,11 @@ void CheckGroup::onRead(const ModuleSettings &settings)
     m_reading = Reading::None;
     ValuePanel module;
     showModuleSettings(module, settings.image, settings.network, settings.mac);
-    const QList<SettingDifference> differences = compareSettings(m_panel, module, CompareRule::AsLoaded);
+    QList<SettingDifference> differences = compareSettings(m_panel, module, CompareRule::AsLoaded);
+    // A locked serial number is never sent: the module keeps its own.
+    const QString serial = controlName(kSerialNumberField);
+    if (!m_panel.isEnabled(serial))
+        differences.removeIf([&serial](const SettingDifference &difference) { return difference.control == serial; });
     for (const SettingDifference &difference : differences)
         mark(difference.control, difference.second);
     ShowMessage(differenceMessage(differences.size()));
@@ -175,7 +220,12 @@ void CheckGroup::onFinished(Operation operation, Outcome outcome)
         m_sent[channelSection(m_session.pendingChannel() - 1)] = bytesOf(m_session.channelPayload());
         break;
     case Operation::AuxSet: m_sent[Section::Aux] = bytesOf(m_session.auxPayload()); break;
-    default: m_sent[Section::System] = bytesOf(m_session.systemPayload()); break;
+    default:
+        // The serial number the module had is the last load's (a write always
+        // follows one since the port was opened).
+        m_sent[Section::System] = withSerialKept(bytesOf(m_session.systemPayload()),
+                                                 sectionIn(m_session.settingsImage(), Section::System));
+        break;
     }
     // The sections of a full send are read back once, after the last.
     if (!m_session.sendAllRunning())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messages.h"
 #include "module_session.h"
 #include "record_compare.h"
 #include "settings_reader.h"
@@ -12,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class DifferenceMark;
 class QCheckBox;
@@ -52,6 +54,13 @@ public:
     // A read is under way or a read-back waits for its turn.
     bool isBusy() const { return isReading() || m_readBackTimer.isActive() || m_compareTimer.isActive(); }
     bool takesMessage(const QString &text) const;
+    // The read under way: a compare's or a read-back's.
+    std::optional<ModuleRead> reading() const;
+    // The same, or one that waits for its turn.
+    std::optional<ModuleRead> pendingRead() const;
+    // Stops what waits for its turn and forgets the sections sent; a read
+    // under way ends with its window.
+    void abandon();
 
     void compare();
     bool verifyAfterSend() const;

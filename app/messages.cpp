@@ -99,3 +99,48 @@ void ShowException(const QString &message)
     else
         showBox(MessageKind::Error, text);
 }
+
+QString msgReadUnderWay(ModuleRead read)
+{
+    switch (read) {
+    case ModuleRead::Compare:
+        return QStringLiteral(" Compare is reading the module. Click again once it has said what it found. ");
+    case ModuleRead::ReadBack:
+        return QStringLiteral(" Verify after Send is reading the module back. Click again once it has said "
+                              "whether the module holds what was sent. ");
+    case ModuleRead::Backup: break;
+    }
+    return QStringLiteral(" The module is being read, to back it up before the write. Click again once the "
+                          "write has gone out. ");
+}
+
+QString msgNotBackedUp()
+{
+    return QStringLiteral(" Nothing was sent: the module on the line could not be read, so its settings as found "
+                          "could not be backed up. ");
+}
+
+QString msgPortChangeStoppedSendAll(int sectionsSent, const QString &from, const QString &to)
+{
+    return QStringLiteral(" The port changed to %1 during the send of all sections: it stopped after %2 of 6 "
+                          "sections had gone to %3, and nothing went to %1. ")
+        .arg(to)
+        .arg(sectionsSent)
+        .arg(from);
+}
+
+QString msgPortChangeStoppedRead(ModuleRead read, const QString &to)
+{
+    switch (read) {
+    case ModuleRead::Compare:
+        return QStringLiteral(" The port changed to %1 during Compare: it stopped, and nothing was compared. ").arg(to);
+    case ModuleRead::ReadBack:
+        return QStringLiteral(" The port changed to %1 while Verify after Send read the module back: it stopped, "
+                              "and nothing was verified. ")
+            .arg(to);
+    case ModuleRead::Backup: break;
+    }
+    return QStringLiteral(" The port changed to %1 while the module was read for its backup: the write waiting "
+                          "for it was not sent. ")
+        .arg(to);
+}

@@ -26,3 +26,22 @@ QString exceptionText(const QString &message);
 // real boxes.
 using MessageSeam = std::function<void(MessageKind, const QString &text)>;
 void setMessageSeam(MessageSeam seam);
+
+// The reads the window makes of its own accord.
+enum class ModuleRead {
+    Compare,  // "Compare"
+    ReadBack, // "Verify after Send" reading a send back
+    Backup,   // the read that backs a module up before the first write to it
+};
+
+// A click refused while one of these reads is under way: its answer would
+// have been taken as the read's.
+QString msgReadUnderWay(ModuleRead read);
+// A write refused because the module on the line could not be read (and so
+// backed up) first.
+QString msgNotBackedUp();
+// A change of port in "Setup" stopped the send of all sections after
+// `sectionsSent` of its six sections had gone to port `from`.
+QString msgPortChangeStoppedSendAll(int sectionsSent, const QString &from, const QString &to);
+// A change of port in "Setup" stopped one of the window's reads.
+QString msgPortChangeStoppedRead(ModuleRead read, const QString &to);

@@ -245,7 +245,7 @@ LineSettings SetupDialog::settings() const
     return chosen;
 }
 
-bool ShowSetupDialog(ComPort &port, QWidget *parent)
+bool ShowSetupDialog(ComPort &port, QWidget *parent, const std::function<void(const LineSettings &)> &beforeApply)
 {
     LineSettings chosen;
     {
@@ -258,6 +258,8 @@ bool ShowSetupDialog(ComPort &port, QWidget *parent)
     QSettings remembered;
     saveLineSettings(remembered, chosen);
     // Applied after the dialog has gone, so that an error is shown on its own.
+    if (beforeApply)
+        beforeApply(chosen);
     port.applySettings(chosen);
     return true;
 }

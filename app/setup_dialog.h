@@ -77,7 +77,9 @@ private:
 // system's serial ports. "OK" remembers all six choices for the next run
 // (QSettings), then applies them at once through ComPort::applySettings, whose
 // Error (a renamed port that cannot be opened) reaches the caller; "Cancel"
-// changes nothing. True when "OK" was chosen.
-bool ShowSetupDialog(ComPort &port, QWidget *parent = nullptr);
+// changes nothing. True when "OK" was chosen. beforeApply, when given, is
+// told the chosen settings after the dialog has gone and before they apply.
+bool ShowSetupDialog(ComPort &port, QWidget *parent = nullptr,
+                     const std::function<void(const LineSettings &)> &beforeApply = {});
 
 } // namespace korva

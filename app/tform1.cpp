@@ -19,13 +19,22 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QScopeGuard>
+#include <QTimer>
+
+#include <optional>
 
 using namespace korva;
 
 namespace {
 
 const QColor kLime(0, 255, 0);
+
+bool isRead(Operation operation)
+{
+    return operation == Operation::LoadAll || operation == Operation::NetworkLoad || operation == Operation::MacLoad;
+}
 
 } // namespace
 
@@ -87,15 +96,17 @@ void TForm1::connectHandlers()
             guarded([&] { (this->*handler)(button); });
         });
     };
-    // A user's write first keeps the module's settings as found; one that
-    // cannot be kept stops the write (the send-all run's own clicks of these
-    // buttons come after its start has kept them).
+    // A user's write first keeps the module's settings as found, reading a
+    // module not read since the port was opened; one that cannot be kept
+    // stops the write (the send-all run's own clicks of these buttons come
+    // after its start has kept them).
     auto onWriteClick = [this](const QString &name, Handler handler) {
         auto *button = findChild<QAbstractButton *>(name);
         connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
             guarded([&] {
-                m_asFound->keepBeforeWrite();
-                (this->*handler)(button);
+                if (refusedWhileReading())
+                    return;
+                m_asFound->writeAfterBackup([this, button, handler] { (this->*handler)(button); });
             });
         });
     };
@@ -131,14 +142,16 @@ void TForm1::connectHandlers()
     // receive events itself; the window shows what comes of them.
     ModuleSession *session = m_session.get();
     // A compare or a verify's read-back keeps its loads out of the controls,
-    // and holds back the messages that belong to it.
+    // and holds back the messages that belong to it. The read that backs a
+    // module up before a write is quiet altogether, and so is what ends under
+    // a change of port that stopped a run.
     connect(session, &ModuleSession::message, this, [this](const QString &text) {
-        if (!m_check->takesMessage(text))
+        if (!m_check->takesMessage(text) && !m_asFound->isReading() && !m_quietForPortChange)
             ShowMessage(text);
     });
     connect(session, &ModuleSession::failed, this, [](const QString &text) { ShowException(text); });
     connect(session, &ModuleSession::imageLoaded, this, [this] {
-        if (!m_check->isReading())
+        if (!m_check->isReading() && !m_asFound->isReading())
             load_disp();
     });
     connect(session, &ModuleSession::networkLoaded, this, [this] {
@@ -184,8 +197,61 @@ void TForm1::Button_SetConClick(QObject *)
 {
     // A renamed port shows its new name, whether or not it opened.
     const auto retitle = qScopeGuard([this] { showPortState(); });
-    if (auto *comPort = qobject_cast<ComPort *>(&m_session->port()))
-        ShowSetupDialog(*comPort, this);
+    auto *comPort = qobject_cast<ComPort *>(&m_session->port());
+    if (!comPort)
+        return;
+    const QString from = comPort->settings().portName;
+    QString stopped;
+    try {
+        const bool chosen = ShowSetupDialog(*comPort, this, [&](const LineSettings &settings) {
+            if (settings.portName != from && m_session->isConnected())
+                stopped = endRunsBeforePortChange(from, settings.portName);
+        });
+        // The newly named port is open: the buttons say so as after a connect.
+        if (chosen && comPort->settings().portName != from && m_session->isConnected())
+            showPortOpen();
+    } catch (const Error &) {
+        if (!stopped.isEmpty())
+            ShowMessage(stopped);
+        throw;
+    }
+    if (!stopped.isEmpty())
+        ShowMessage(stopped);
+}
+
+// Before a change of port, nothing under way may reach the newly named one:
+// a send of all sections, a compare, a read-back or a backup's read ends
+// here. A set whose window is open ends on the old port, its payload whole.
+// Returns what the user is told, or nothing when nothing was under way.
+QString TForm1::endRunsBeforePortChange(const QString &from, const QString &to)
+{
+    QString stopped;
+    if (m_session->sendAllRunning()) {
+        stopped = msgPortChangeStoppedSendAll(m_session->sequencer().state().SendAllIndex, from, to);
+        m_session->stopSendAll();
+    } else if (m_asFound->isReading()) {
+        stopped = msgPortChangeStoppedRead(ModuleRead::Backup, to);
+    }
+    m_asFound->abandon();
+    std::optional<ModuleRead> checking = m_check->pendingRead();
+    m_check->abandon();
+    m_quietForPortChange = !stopped.isEmpty();
+    const auto speak = qScopeGuard([this] { m_quietForPortChange = false; });
+    if (m_session->isWindowOpen() && !isRead(Operation(m_session->pendingOperation()))) {
+        QEventLoop wait;
+        connect(m_session.get(), &ModuleSession::finished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(2 * ModuleSession::kReplyWindowMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        // The set's close may have asked for its read-back.
+        if (!checking)
+            checking = m_check->pendingRead();
+        m_check->abandon();
+    }
+    // A read's window ends without effect: its answer is of no use now.
+    m_session->cancelReplyWindow();
+    if (stopped.isEmpty() && checking)
+        stopped = msgPortChangeStoppedRead(*checking, to);
+    return stopped;
 }
 
 // The session takes the line's receive events and runs both timers itself;
@@ -194,13 +260,38 @@ void TForm1::ComPort1RxChar(QObject *, int Count) { m_session->onRxChar(Count); 
 void TForm1::Timer1Timer(QObject *) { m_session->closeReplyWindow(); }
 void TForm1::Timer2Timer(QObject *) { m_session->sendAllStep(); }
 
-void TForm1::Button_All_LoadClick(QObject *) { m_session->loadAll(); }
+void TForm1::Button_All_LoadClick(QObject *)
+{
+    if (!refusedWhileReading())
+        m_session->loadAll();
+}
 void TForm1::Button_All_SendClick(QObject *) { m_session->startSendAll(); }
 void TForm1::Button1Click(QObject *) { m_session->syncClock(); }
 void TForm1::Button_NSetClickClick(QObject *) { m_link->setNetwork(); }
-void TForm1::Button_NLoadClickClick(QObject *) { m_session->loadNetwork(); }
+void TForm1::Button_NLoadClickClick(QObject *)
+{
+    if (!refusedWhileReading())
+        m_session->loadNetwork();
+}
 void TForm1::Button_M_SetClickClick(QObject *) { m_link->setMac(); }
-void TForm1::Button_M_LoadClick(QObject *) { m_session->loadMac(); }
+void TForm1::Button_M_LoadClick(QObject *)
+{
+    if (!refusedWhileReading())
+        m_session->loadMac();
+}
+
+// A read of the user's own, or a write, while the window reads the module of
+// its own accord would be taken as part of that read: it is refused instead,
+// saying why.
+bool TForm1::refusedWhileReading()
+{
+    std::optional<ModuleRead> read = m_check->reading();
+    if (!read && m_asFound->isReading())
+        read = ModuleRead::Backup;
+    if (read)
+        ShowMessage(msgReadUnderWay(*read));
+    return read.has_value();
+}
 
 void TForm1::SpeedButton_SaveClick(QObject *)
 {
@@ -240,6 +331,12 @@ void TForm1::showPortState()
     const QString name = comPort ? comPort->settings().portName : tr("port");
     setWindowTitle(QStringLiteral("%1 — %2: %3").arg(m_caption, name,
                                                      m_session->isConnected() ? tr("open") : tr("closed")));
+}
+
+void TForm1::showPortOpen()
+{
+    setFontColor(ui->Button_Connect, kLime);
+    ui->Button_Connect->setChecked(true);
 }
 
 void TForm1::showPortClosed()

@@ -77,6 +77,9 @@ private:
     void fillControlTable();
     void connectHandlers();
     void showPortClosed();
+    void showPortOpen();
+    QString endRunsBeforePortChange(const QString &from, const QString &to);
+    bool refusedWhileReading();
     // The title after every open, close, failure, unplug and Setup.
     void showPortState();
 
@@ -89,4 +92,6 @@ private:
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
     QString m_caption;
+    // What ends under a change of port that stopped a run says nothing.
+    bool m_quietForPortChange = false;
 };

@@ -8,6 +8,19 @@ ControlsLink::ControlsLink(ControlPanel &panel, ModuleSession &session)
     : m_panel(panel)
     , m_session(session)
 {
+    // Every read, whoever asked for it (a load, a compare), is what the next
+    // set starts from, whether or not it is shown.
+    m_reads[0] = QObject::connect(&session, &ModuleSession::networkLoaded, &session, [this](const NetworkBlock &block) {
+        std::copy_n(block.begin(), kNetworkReadBytes, Network.begin());
+    });
+    m_reads[1] = QObject::connect(&session, &ModuleSession::macLoaded, &session,
+                                  [this](const MacBlock &block) { std::copy_n(block.begin(), kMacReadBytes, Mac.begin()); });
+}
+
+ControlsLink::~ControlsLink()
+{
+    for (const QMetaObject::Connection &read : m_reads)
+        QObject::disconnect(read);
 }
 
 void ControlsLink::sendChannel(int tag)

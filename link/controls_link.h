@@ -5,6 +5,8 @@
 #include "network_config.h"
 #include "records.h"
 
+#include <array>
+
 namespace korva {
 
 // The window's controls joined to a module session: each send packs its
@@ -16,6 +18,9 @@ class ControlsLink
 {
 public:
     ControlsLink(ControlPanel &panel, ModuleSession &session);
+    ~ControlsLink();
+    ControlsLink(const ControlsLink &) = delete;
+    ControlsLink &operator=(const ControlsLink &) = delete;
 
     // "Send Set Ch1".."Ch4": the channel is tag % 4.
     void sendChannel(int tag);
@@ -36,13 +41,15 @@ public:
     SystemRecord SystemStaging{};
     AuxRecord AuxStaging{};
     // One block each for read and set: a set fills its own bytes and keeps
-    // the rest of what the last read brought.
+    // the rest of what the last read brought. Every network and MAC read of
+    // the session lands here, shown or not.
     NetworkBlock Network{};
     MacBlock Mac{};
 
 private:
     ControlPanel &m_panel;
     ModuleSession &m_session;
+    std::array<QMetaObject::Connection, 2> m_reads;
 };
 
 } // namespace korva

@@ -99,6 +99,9 @@ public:
     using SectionStep = std::function<void(int position)>;
     void setSectionStep(SectionStep step);
     void startSendAll();
+    // Ends a run at once, without a message; a section whose window is open
+    // still ends as usual.
+    void stopSendAll() { m_sequencer.stop(); }
     bool sendAllRunning() const { return m_sequencer.isRunning(); }
 
     // What the timers call; public for the window's named handlers and the

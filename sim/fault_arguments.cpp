@@ -15,6 +15,17 @@ bool parseNumber(const QString &text, int &value, int minimum)
     return true;
 }
 
+struct FlagField {
+    const char *name;
+    bool FaultOptions::*field;
+};
+
+constexpr FlagField kFlags[] = {
+    {"silent", &FaultOptions::silent},
+    {"random", &FaultOptions::randomReplies},
+    {"store-empty-serial", &FaultOptions::storeEmptySerial},
+};
+
 struct NumberField {
     const char *name;
     int FaultOptions::*field;
@@ -49,18 +60,23 @@ const std::vector<FaultArgument> &faultArguments()
         {"seed", "n", "Seed of --random."},
         {"vanish-at", "n", "At command <n> (1 is the first), send half the answer, close the terminal and exit."},
         {"payload-timeout", "ms", "Give up a payload that stops for <ms> (default 1000)."},
+        {"store-empty-serial", nullptr,
+         "Store an empty serial number as it comes (by default the module keeps its own when a system set "
+         "brings an empty one)."},
     };
     return arguments;
 }
 
 bool applyFaultArgument(FaultOptions &options, const QString &name, const QString &value, QString &error)
 {
-    if (name == QLatin1String("silent") || name == QLatin1String("random")) {
+    for (const FlagField &flag : kFlags) {
+        if (name != QLatin1String(flag.name))
+            continue;
         if (!value.isEmpty()) {
             error = QStringLiteral("%1 takes no value").arg(name);
             return false;
         }
-        (name == QLatin1String("silent") ? options.silent : options.randomReplies) = true;
+        options.*flag.field = true;
         return true;
     }
     if (name == QLatin1String("seed")) {

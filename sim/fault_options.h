@@ -28,6 +28,9 @@ struct FaultOptions
     int replyDelayMs = 0;
     // Answers with random bytes, as many as a true answer has.
     bool randomReplies = false;
+    // Stores an empty serial number (byte 0 of the system record is 0) as it
+    // comes; a healthy module keeps the serial number it has then.
+    bool storeEmptySerial = false;
     quint32 randomSeed = 1;
     // At this command (1 is the first) sends half of its answer and then
     // leaves the line for good (-1: never).

@@ -1,5 +1,7 @@
 #include "simulated_module.h"
 
+#include "settings_fields.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -63,6 +65,11 @@ QByteArray bytesOf(const std::array<quint8, N> &block, qsizetype count = static_
 void copyInto(quint8 *target, const QByteArray &bytes, qsizetype from, qsizetype count)
 {
     std::copy_n(reinterpret_cast<const quint8 *>(bytes.constData()) + from, count, target);
+}
+
+QByteArray sectionBytes(const SettingsImage &image, std::size_t offset, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(image.data() + offset), qsizetype(size));
 }
 
 } // namespace
@@ -202,10 +209,18 @@ void SimulatedModule::finishPayload()
         log(QStringLiteral("   stored channel %1").arg(channel));
         return;
     }
-    case SystemSet:
+    case SystemSet: {
+        // An empty serial number leaves the one the module has.
+        const QByteArray serial = sectionBytes(m_image, kSystemOffset + kSerialNumberField.offset,
+                                               byteCount(kSerialNumberField));
         copyInto(m_image.data() + kSystemOffset, m_payload, 0, static_cast<qsizetype>(kSystemRecordSize));
-        log(QStringLiteral("   stored the system record"));
+        const bool keepSerial = m_payload.at(qsizetype(kSerialNumberField.offset)) == 0 && !m_options.storeEmptySerial;
+        if (keepSerial)
+            copyInto(m_image.data() + kSystemOffset + kSerialNumberField.offset, serial, 0, serial.size());
+        log(keepSerial ? QStringLiteral("   stored the system record, keeping its serial number (none was sent)")
+                       : QStringLiteral("   stored the system record"));
         return;
+    }
     case AuxSet:
         copyInto(m_image.data() + kAuxOffset, m_payload, 0, static_cast<qsizetype>(kAuxRecordSize));
         log(QStringLiteral("   stored the AUX record"));

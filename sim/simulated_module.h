@@ -23,7 +23,9 @@ namespace korva {
 //
 //   0x23                      answers the 464-byte settings image
 //   0x24 n + 96 bytes         answers one byte, then stores channel n (1..4)
-//   0x25 + 36 bytes           answers one byte, then stores the system record
+//   0x25 + 36 bytes           answers one byte, then stores the system record;
+//                             an empty serial number (byte 0 is 0) leaves the
+//                             one it has, unless told to store it as it comes
 //   0x26 + 40 bytes           answers one byte, then stores the AUX record
 //   0x40 + 13 bytes           answers one byte, then sets its clock
 //   0x02 N code data sum      stores the network (0x81, 24 bytes) or MAC

@@ -59,7 +59,10 @@ QByteArray asFoundFileBytes(const SettingsImage &image, const NetworkBlock *netw
 
 QString defaultBackupFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("backups"));
+    // Named here, not by the program's own names: the window and the command
+    // line name themselves differently, and must still share one folder.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("korva410/backups"));
 }
 
 QString backupFileName(const QString &serialNumber, const QDateTime &time)

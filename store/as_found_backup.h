@@ -22,7 +22,8 @@ namespace korva {
 // settings file cannot hold on one line, is kept without them.
 QByteArray asFoundFileBytes(const SettingsImage &image, const NetworkBlock *network, const MacBlock *mac);
 
-// <AppDataLocation>/backups, shared by the window and the command line.
+// ~/.local/share/korva410/backups (under $XDG_DATA_HOME when set), shared by
+// the window and the command line whatever each program calls itself.
 QString defaultBackupFolder();
 
 // "<serial>_<yyyyMMdd-HHmmss>.dat". Characters of the serial number other than

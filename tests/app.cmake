@@ -29,6 +29,11 @@ if(TARGET korva410-sim AND TARGET korva_sim)
     korva_add_window_test(window_backups)
     if(TARGET tst_window_backups)
         set_tests_properties(window_backups PROPERTIES RUN_SERIAL TRUE)
+        # The command line's backups go beside the window's.
+        if(TARGET korva410-cli)
+            set_property(TEST window_backups APPEND PROPERTY ENVIRONMENT "KORVA410_CLI=$<TARGET_FILE:korva410-cli>")
+            add_dependencies(tst_window_backups korva410-cli)
+        endif()
     endif()
     korva_add_window_test(check_group)
     # The device going away under the window, with the real message boxes.

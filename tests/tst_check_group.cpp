@@ -1,5 +1,6 @@
 #include "check_group.h"
 #include "difference_mark.h"
+#include "simulated_module.h"
 #include "trace_window.h"
 #include "window_on_module.h"
 
@@ -10,6 +11,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace korva;
 
@@ -175,6 +178,14 @@ private slots:
             << QStringList{"Edit_Speed_L1", "Edit_Temp_H"};
         QTest::newRow("channel 2 unanswered") << QStringList{"--ignore", "0x24"} << "Button_Send2"
                                               << QList<Shown>{kNotReady} << QStringList{};
+        // "SN:" locked: the serial number goes out empty and the module keeps
+        // its own, which is no difference; a module that stores the empty
+        // one has lost its serial number, which is.
+        QTest::newRow("SYSTEM, serial number locked") << QStringList{} << "Button_Send6" << QList<Shown>{kSendOk}
+                                                      << QStringList{};
+        QTest::newRow("all sections, the empty serial number stored")
+            << QStringList{"--store-empty-serial"} << "Button_All_Send"
+            << QList<Shown>{message(" 1 setting differs from the module ")} << QStringList{"Edit_Serial_Nu_Ch1"};
     }
 
     void verifyAfterSend()
@@ -200,10 +211,111 @@ private slots:
         QTest::qWait(2 * CheckGroup::kReadBackDelayMs); // nothing more follows
         QCOMPARE(shown, expected);
         QCOMPARE(form->checkGroup().markedControls(), marked);
-        if (!marked.isEmpty())
+        if (marked.contains("Edit_Speed_L1"))
             QCOMPARE(edit(*form, "Edit_Speed_L1")->toolTip(), "Module: " + moduleLow);
+        if (marked.contains("Edit_Serial_Nu_Ch1"))
+            QCOMPARE(edit(*form, "Edit_Serial_Nu_Ch1")->toolTip(), QStringLiteral("Module: (empty)"));
         // Nothing was loaded into the controls.
         QCOMPARE(edit(*form, "Edit_Speed_L1")->text(), QStringLiteral("7.5"));
+    }
+
+    // While "SN:" is locked the serial number is never sent, so a compare
+    // does not count it; unlocked, it does.
+    void compareCountsTheSerialNumberOnlyWhenUnlocked_data()
+    {
+        QTest::addColumn<bool>("unlocked");
+        QTest::addColumn<QList<Shown>>("expected");
+        QTest::addColumn<QStringList>("marked");
+        QTest::newRow("locked") << false << QList<Shown>{message(" Same as module ")} << QStringList{};
+        QTest::newRow("unlocked") << true << QList<Shown>{message(" 1 setting differs from the module ")}
+                                  << QStringList{"Edit_Serial_Nu_Ch1"};
+    }
+
+    void compareCountsTheSerialNumberOnlyWhenUnlocked()
+    {
+        QFETCH(bool, unlocked);
+        QFETCH(QList<Shown>, expected);
+        QFETCH(QStringList, marked);
+        SimulatorProcess sim;
+        auto form = windowOn(sim);
+        connectAndLoadAll(*form);
+        if (unlocked)
+            form->Label6Click(nullptr);
+        // As a settings file of another module would show it.
+        edit(*form, "Edit_Serial_Nu_Ch1")->setText("99999999");
+        click(*form, "Button_Compare");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, expected, kWaitMs);
+        QCOMPARE(form->checkGroup().markedControls(), marked);
+    }
+
+    // A user's load while the window reads the module of its own accord is
+    // refused, saying why; the window's own read ends as usual.
+    void aLoadDuringTheWindowsReadIsRefused_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<QList<Shown>>("expected");
+        const Shown compared = message(" Same as module ");
+        const Shown refusedInCompare{MessageKind::Message, msgReadUnderWay(ModuleRead::Compare)};
+        const Shown refusedInReadBack{MessageKind::Message, msgReadUnderWay(ModuleRead::ReadBack)};
+        QTest::newRow("Load during Compare") << "compare" << "Button_All_Load"
+                                             << QList<Shown>{refusedInCompare, compared};
+        QTest::newRow("IP Load during Compare") << "compare" << "Button_NLoadClick"
+                                                << QList<Shown>{refusedInCompare, compared};
+        QTest::newRow("Load during a read-back") << "read-back" << "Button_All_Load"
+                                                 << QList<Shown>{refusedInReadBack, kSendOk};
+        QTest::newRow("MAC Load during a read-back") << "read-back" << "Button_M_Load"
+                                                     << QList<Shown>{refusedInReadBack, kSendOk};
+    }
+
+    void aLoadDuringTheWindowsReadIsRefused()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, load);
+        QFETCH(QList<Shown>, expected);
+        SimulatorProcess sim;
+        auto form = windowOn(sim);
+        connectAndLoadAll(*form);
+        if (read == "compare") {
+            click(*form, "Button_Compare");
+        } else {
+            form->findChild<QCheckBox *>("CheckBox_Verify_Send")->click();
+            click(*form, "Button_Send5");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(form->checkGroup().reading().has_value(), kWaitMs);
+        click(*form, qPrintable(load));
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() == expected.size() && idle(*form), kWaitMs);
+        QTest::qWait(2 * CheckGroup::kReadBackDelayMs); // nothing more follows
+        QCOMPARE(shown, expected);
+    }
+
+    // The network and MAC reads of a compare are what the next "Set" starts
+    // from, as a load's are: the module's mask, gateway and port survive a
+    // change of its address.
+    void compareReadsFeedTheNextSet()
+    {
+        SimulatorProcess sim;
+        auto form = windowOn(sim);
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+        click(*form, "Button_Compare");
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 2 && idle(*form), kWaitMs);
+        const MacBlock mac = form->session().macBlock();
+        QVERIFY(std::equal(mac.begin(), mac.begin() + kMacReadBytes, form->link().Mac.begin()));
+
+        edit(*form, "Edit_Src_Ip4")->setText("41");
+        click(*form, "Button_NSetClick");
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 3 && idle(*form), kWaitMs);
+        QCOMPARE(shown.last(), kSendOk);
+        click(*form, "Button_NLoadClick");
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() == 4 && idle(*form), kWaitMs);
+        QCOMPARE(shown.last(), kLoadOk);
+
+        SimulatedModule::NetworkBlock expected = SimulatedModule::factoryNetworkBlock();
+        expected[3] = 41;
+        const NetworkBlock &held = form->session().networkBlock();
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(held.data()), qsizetype(kNetworkReadBytes)),
+                 QByteArray(reinterpret_cast<const char *>(expected.data()), qsizetype(kNetworkReadBytes)));
     }
 
     // The check box starts clear and is remembered for the next window.

@@ -5,8 +5,11 @@
 #include "window_on_module.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace korva;
@@ -194,6 +197,94 @@ private slots:
         QVERIFY(shown.size() <= 2); // at most the window's own verdict besides
         QVERIFY(form->findChild<QAbstractButton *>("Button_DisCon")->isChecked());
         QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), windowTextColor());
+    }
+
+    // "Setup" changes the port while the window is busy with the first module
+    // of a rack: what was under way ends with one message, a set whose window
+    // is open still gets its payload out to the first module, nothing reaches
+    // the second, and the buttons and the title show the second port open.
+    void portChangeInSetupEndsWhatRuns_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("nothing under way") << "none";
+        QTest::newRow("send of all sections") << "send all";
+        QTest::newRow("compare") << "compare";
+        QTest::newRow("read-back after Send") << "read-back";
+    }
+
+    void portChangeInSetupEndsWhatRuns()
+    {
+        QFETCH(QString, run);
+        QTemporaryDir dir;
+        SimulatorProcess rack({"--count", "2", "--link-dir", dir.path()});
+        QVERIFY(!rack.path().isEmpty());
+        const QString first = dir.filePath("module1");
+        const QString second = dir.filePath("module2");
+        auto form = windowOn(first);
+        auto *verify = form->findChild<QCheckBox *>("CheckBox_Verify_Send");
+        const auto verifyOff = qScopeGuard([verify] { verify->setChecked(false); });
+        click(*form, "Button_Connect");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
+        shown.clear();
+        const QString firstCh4 = edit(*form, "Edit_Name_Ch4")->text();
+        edit(*form, "Edit_Name_Ch3")->setText("Bearing 3");
+        edit(*form, "Edit_Name_Ch4")->setText("Bearing 4");
+
+        // Everything written once the second port is open.
+        bool secondOpen = false;
+        QList<QByteArray> toSecond;
+        connect(&form->ComPort1(), &Port::ConnectedChanged, this, [&secondOpen](bool open) { secondOpen = open; });
+        connect(&form->session(), &ModuleSession::traced, this, [&](const TraceEvent &event) {
+            if (secondOpen && (event.kind == TraceEvent::Kind::Command || event.kind == TraceEvent::Kind::Payload))
+                toSecond << event.bytes;
+        });
+
+        QList<Shown> expected;
+        int sectionsSent = 0;
+        if (run == "send all") {
+            click(*form, "Button_All_Send");
+            // CH3's command (or a later one) is out and its window open.
+            QTRY_VERIFY_WITH_TIMEOUT(form->session().sequencer().state().SendAllIndex >= 3
+                                         && form->session().isWindowOpen(),
+                                     kWaitMs);
+            sectionsSent = form->session().sequencer().state().SendAllIndex;
+            expected << Shown{MessageKind::Message, msgPortChangeStoppedSendAll(sectionsSent, first, second)};
+        } else if (run == "compare") {
+            click(*form, "Button_Compare");
+            QVERIFY(form->checkGroup().reading().has_value());
+            expected << Shown{MessageKind::Message, msgPortChangeStoppedRead(ModuleRead::Compare, second)};
+        } else if (run == "read-back") {
+            verify->setChecked(true);
+            click(*form, "Button_Send2");
+            // The set's window has closed; its read-back waits for its turn.
+            QTRY_VERIFY_WITH_TIMEOUT(!form->session().isWindowOpen()
+                                         && form->checkGroup().pendingRead() == ModuleRead::ReadBack,
+                                     kWaitMs);
+            QVERIFY(shown.isEmpty());
+            expected << Shown{MessageKind::Message, msgPortChangeStoppedRead(ModuleRead::ReadBack, second)};
+        }
+        choosePortInSetup(*form, second);
+        QCOMPARE(shown, expected);
+        QTest::qWait(1500); // nothing follows
+        QCOMPARE(shown, expected);
+        QCOMPARE(toSecond, QList<QByteArray>());
+
+        QCOMPARE(form->windowTitle(), form->caption() + " — " + second + ": open");
+        QVERIFY(form->findChild<QAbstractButton *>("Button_Connect")->isChecked());
+        QVERIFY(!form->findChild<QAbstractButton *>("Button_DisCon")->isChecked());
+        QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), QColor(0, 255, 0));
+
+        if (run == "send all") {
+            // The first module got the sections up to the one whose window
+            // was open, that one whole, and nothing after.
+            secondOpen = false;
+            choosePortInSetup(*form, first);
+            click(*form, "Button_All_Load");
+            QTRY_COMPARE_WITH_TIMEOUT(shown.size(), expected.size() + 1, kWaitMs);
+            QCOMPARE(shown.last(), kLoadOk);
+            QCOMPARE(edit(*form, "Edit_Name_Ch3")->text(), QStringLiteral("Bearing 3"));
+            QCOMPARE(edit(*form, "Edit_Name_Ch4")->text(), sectionsSent >= 4 ? QStringLiteral("Bearing 4") : firstCh4);
+        }
     }
 };
 

@@ -256,7 +256,11 @@ private slots:
     {
         FakePort *port = nullptr;
         auto form = makeForm(&port);
-        port->Open();
+        // A module is read before the first write to it.
+        port->answer(QByteArray(1, 0x23), QByteArray(464, '\0'));
+        click(*form, "Button_Connect");
+        QTRY_COMPARE(shown, (QList<Shown>{{MessageKind::Message, " Load OK "}}));
+        shown.clear();
         port->answer(QByteArray(1, 0x24), QByteArray(1, 0x06));
         click(*form, "Button_Send1");
         QTRY_COMPARE(form->session().replyBuffer().size(), 1);

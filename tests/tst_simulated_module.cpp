@@ -1,6 +1,7 @@
 // The simulated module driven in-process: each command's answer and what it
 // stores, the framed commands' sum check, read replies, fault modes and the
 // payload time-out.
+#include "fault_arguments.h"
 #include "simulated_module.h"
 
 #include <QSignalSpy>
@@ -85,6 +86,8 @@ private slots:
     void factoryImageIsBelievable();
     void setCommandsStoreTheirRecord_data();
     void setCommandsStoreTheirRecord();
+    void emptySerialNumberKeepsTheModules_data();
+    void emptySerialNumberKeepsTheModules();
     void payloadMayArriveInPieces();
     void channelNumberOutOfRangeIsDropped();
     void clockSetKeepsTheTime();
@@ -191,6 +194,39 @@ void TestSimulatedModule::setCommandsStoreTheirRecord()
     // A load-all now shows the stored record.
     module.receive(bytes({0x23}));
     QCOMPARE(out.last().at(0).toByteArray().mid(offset, size), record);
+}
+
+// A system set whose serial number is empty (byte 0 is 0, as the window sends
+// it while "SN:" is locked) leaves the module's serial number; the rest of
+// the record is stored. --store-empty-serial stores it as it comes.
+void TestSimulatedModule::emptySerialNumberKeepsTheModules_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("kept") << QString() << true;
+    QTest::newRow("--store-empty-serial") << QStringLiteral("store-empty-serial") << false;
+}
+
+void TestSimulatedModule::emptySerialNumberKeepsTheModules()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, kept);
+    FaultOptions options;
+    QString error;
+    if (!option.isEmpty())
+        QVERIFY2(korva::applyFaultArgument(options, option, QString(), error), qPrintable(error));
+    SimulatedModule module(options);
+    const QByteArray serial = bytesOf(module.image(), 0, 10);
+    QVERIFY(serial.at(0) != 0);
+
+    QByteArray record = pattern(36, 0x40);
+    record[0] = 0;
+    module.receive(bytes({0x25}));
+    module.receive(record);
+    QVERIFY(module.isIdle());
+    const QByteArray after = bytesOf(module.image(), 0, 36);
+    QCOMPARE(after.left(10), kept ? serial : record.left(10));
+    QCOMPARE(after.mid(10), record.mid(10));
 }
 
 void TestSimulatedModule::payloadMayArriveInPieces()

@@ -4,12 +4,18 @@
 // the window opens the port the simulator serves, and its message boxes are
 // captured through the message seam instead of being opened.
 #include "messages.h"
+#include "setup_dialog.h"
 #include "shown_box.h"
 #include "simulator_process.h"
 #include "tform1.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QList>
+#include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,3 +47,19 @@ inline void captureBoxes(QList<Shown> &shown)
 }
 
 inline void releaseBoxes() { setMessageSeam({}); }
+
+// Chooses another port in "Setup" and clicks "OK", as a user does.
+inline void choosePortInSetup(TForm1 &form, const QString &port)
+{
+    QTimer::singleShot(0, [port] {
+        auto *dialog = qobject_cast<korva::SetupDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->portBox()->lineEdit()->setText(port);
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("OK"))
+                button->click();
+        }
+    });
+    click(form, "Button_SetCon");
+}

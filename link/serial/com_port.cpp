@@ -256,7 +256,13 @@ void ComPort::applySettings(const LineSettings &settings)
     if (!m_port.isOpen())
         return;
     if (renamed) {
-        Close();
+        // What was already written (a payload that just went out) still
+        // reaches the old port's device: only the input is discarded.
+        while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(1000)) {
+        }
+        m_port.clear(QSerialPort::Input);
+        m_port.close();
+        emit ConnectedChanged(false);
         Open();
         return;
     }

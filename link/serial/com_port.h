@@ -36,7 +36,8 @@ public:
     const LineSettings &settings() const { return m_settings; }
     // Takes all settings at once. On an open port they take effect at once; a
     // changed port name closes the port and opens the newly named one, raising
-    // Error when that fails (the port is closed then).
+    // Error when that fails (the port is closed then). Unlike Close, the
+    // change of name lets bytes already written leave for the old device.
     void applySettings(const LineSettings &settings);
 
     // The speed the line runs at with the current settings.
