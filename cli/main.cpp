@@ -41,7 +41,7 @@ QString toolHelp()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    // The window's name: both keep their as-found backups in the same folder.
+    // The name the tool gives itself in help, version and messages.
     QCoreApplication::setApplicationName(QStringLiteral("korva410"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVA_VERSION));
     std::signal(SIGPIPE, SIG_IGN);
