@@ -21,6 +21,8 @@ namespace Ui { class TForm1; }
 // each hands its event to the object that does the work. Errors raised inside
 // a handler, or by the session while a window closes or a send-all step runs,
 // are shown in the error box, and the program goes on.
+class WindowTitle;
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -89,4 +91,5 @@ private:
     FileDialogSettings SaveDialog1;
     FileDialogSettings OpenDialog1;
     QString m_caption;
+    WindowTitle *m_title = nullptr;
 };
