@@ -1,5 +1,6 @@
 #include "check_group.h"
 
+#include "check_result.h"
 #include "difference_mark.h"
 #include "messages.h"
 #include "packing.h"
@@ -11,6 +12,7 @@
 #include "trace_log.h"
 #include "trace_window.h"
 #include "value_panel.h"
+#include "verify_message.h"
 #include "widget_panel.h"
 
 #include <QAbstractButton>
@@ -80,11 +82,25 @@ CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &sessi
     connect(&m_session, &ModuleSession::finished, this, &CheckGroup::onFinished);
     connect(&m_reader, &SettingsReader::finished, this, &CheckGroup::onRead);
     connect(&m_reader, &SettingsReader::failed, this, &CheckGroup::onReadFailed);
-    // A load the user asked for shows the module's values: the marks are stale.
-    connect(&m_session, &ModuleSession::imageLoaded, this, [this] {
-        if (!isReading())
-            clearMarks();
-    });
+    // A load the user asked for shows the module's values: the marks of the
+    // controls it fills are stale.
+    auto clearOnLoad = [this](LoadedPart part) {
+        return [this, part] {
+            if (!isReading())
+                clearMarks(controlsShownBy(part));
+        };
+    };
+    connect(&m_session, &ModuleSession::imageLoaded, this, clearOnLoad(LoadedPart::Image));
+    connect(&m_session, &ModuleSession::networkLoaded, this, clearOnLoad(LoadedPart::Network));
+    connect(&m_session, &ModuleSession::macLoaded, this, clearOnLoad(LoadedPart::Mac));
+
+    auto *group = window->findChild<QWidget *>(QStringLiteral("GroupBox_Check"));
+    m_result = new CheckResult(group, [this] { return isBusy() || m_session.sendAllRunning(); });
+    for (const char *button : {"Button_All_Send", "Button_Compare"})
+        connect(window->findChild<QAbstractButton *>(QLatin1String(button)), &QAbstractButton::clicked, m_result,
+                &CheckResult::refreshSoon);
+    connect(&m_session, &ModuleSession::finished, m_result, &CheckResult::refreshSoon);
+    connect(&m_session, &ModuleSession::sendAllFinished, m_result, &CheckResult::refreshSoon);
 
     m_readBackTimer.setSingleShot(true);
     m_readBackTimer.setInterval(kReadBackDelayMs);
@@ -184,6 +200,9 @@ void CheckGroup::onRead(const ModuleSettings &settings)
         differences.removeIf([&serial](const SettingDifference &difference) { return difference.control == serial; });
     for (const SettingDifference &difference : differences)
         mark(difference.control, difference.second);
+    m_result->show(differences.isEmpty() ? QStringLiteral("Compare: same")
+                                         : QStringLiteral("Compare: %1 differ").arg(differences.size()));
+    m_result->refreshSoon();
     ShowMessage(differenceMessage(differences.size()));
 }
 
@@ -192,6 +211,8 @@ void CheckGroup::onReadFailed(Operation operation, Outcome outcome)
     if (m_reading != Reading::Compare)
         return;
     m_reading = Reading::None;
+    m_result->show(QStringLiteral("Compare: no answer"));
+    m_result->refreshSoon();
     // " Not Ready " and an incomplete load all have been said already; the
     // network and MAC reads drop a short answer without a word.
     if (outcome == Outcome::ShortReply && operation != Operation::LoadAll)
@@ -251,16 +272,14 @@ void CheckGroup::readBack()
 
 void CheckGroup::verify(const SettingsImage &image)
 {
-    const auto sent = std::exchange(m_sent, {});
-    ValuePanel module;
-    showImage(module, image);
-    QStringList differing;
-    for (const auto &[section, bytes] : sent)
-        differing += differingControls(section, spanOf(bytes), sectionIn(image, section));
+    const QList<SettingDifference> unheld = unheldSettings(std::exchange(m_sent, {}), image);
     clearMarks();
-    for (const QString &control : std::as_const(differing))
-        mark(control, shownValue(module, control));
-    ShowMessage(differing.isEmpty() ? msgSendOk() : differenceMessage(differing.size()));
+    for (const SettingDifference &difference : unheld)
+        mark(difference.control, difference.second);
+    m_result->show(unheld.isEmpty() ? QStringLiteral("Verify: Send OK")
+                                    : QStringLiteral("Verify: %1 differ").arg(unheld.size()));
+    m_result->refreshSoon();
+    ShowMessage(unheld.isEmpty() ? msgSendOk() : verifyMessage(unheld));
 }
 
 void CheckGroup::mark(const QString &control, const QString &moduleValue)
@@ -269,9 +288,11 @@ void CheckGroup::mark(const QString &control, const QString &moduleValue)
     Mark &m = m_marks[control];
     if (!m.frame) {
         m.toolTip = widget->toolTip();
+        m.description = widget->accessibleDescription();
         m.frame = new DifferenceMark(widget);
     }
     widget->setToolTip(moduleToolTip(moduleValue));
+    widget->setAccessibleDescription(QStringLiteral("Differs from the module. ") + moduleToolTip(moduleValue));
 }
 
 void CheckGroup::clearMark(const QString &control)
@@ -281,12 +302,14 @@ void CheckGroup::clearMark(const QString &control)
         return;
     delete it->frame.data();
     m_panel.widget(control)->setToolTip(it->toolTip);
+    m_panel.widget(control)->setAccessibleDescription(it->description);
     m_marks.erase(it);
 }
 
-void CheckGroup::clearMarks()
+void CheckGroup::clearMarks() { clearMarks(m_marks.keys()); }
+
+void CheckGroup::clearMarks(const QStringList &controls)
 {
-    const QStringList controls = m_marks.keys();
     for (const QString &control : controls)
         clearMark(control);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class CheckResult;
 class DifferenceMark;
 class QCheckBox;
 class QWidget;
@@ -40,7 +41,8 @@ namespace korva { class TraceLog; }
 // While a compare or a read-back runs, the window keeps the loads out of its
 // controls (isReading()) and lets this group hold back the messages that
 // belong to it (takesMessage()). A mark clears when its control changes, on
-// the next load from the module, and on a new compare.
+// a load or an opened file that shows a new value in it, and on a new
+// compare. The last result stays in the group (CheckResult) until the next.
 class CheckGroup : public QObject
 {
     Q_OBJECT
@@ -71,6 +73,8 @@ public:
 
     QStringList markedControls() const;
     void clearMarks();
+    void clearMarks(const QStringList &controls);
+    CheckResult &result() { return *m_result; }
 
 private:
     enum class Reading { None, Compare, ReadBack };
@@ -89,6 +93,7 @@ private:
     korva::ModuleSession &m_session;
     korva::SettingsReader m_reader;
     QCheckBox *m_verify = nullptr;
+    CheckResult *m_result = nullptr;
     TraceWindow *m_trace = nullptr;
     std::unique_ptr<korva::TraceLog> m_traceLog;
 
@@ -102,6 +107,7 @@ private:
     struct Mark {
         QPointer<DifferenceMark> frame;
         QString toolTip; // the control's own, put back when the mark clears
+        QString description;
     };
     QHash<QString, Mark> m_marks;
 };

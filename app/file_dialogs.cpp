@@ -3,6 +3,7 @@
 #include "remembered_settings.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -27,6 +28,13 @@ QStringList nameFilters(const QString &filter)
 }
 
 } // namespace
+
+QString withDatExtension(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + (path.endsWith(QLatin1Char('.')) ? QStringLiteral("dat") : QStringLiteral(".dat"));
+}
 
 void setFileDialogSeam(FileDialogSeam newSeam) { seam() = std::move(newSeam); }
 
@@ -63,7 +71,9 @@ QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, Q
     FileDialogSettings shown = settings;
     if (shown.directory.isEmpty())
         shown.directory = korva::lastFolder(remembered);
-    const QString path = askForFile(kind, shown, parent);
+    QString path = askForFile(kind, shown, parent);
+    if (kind == FileDialogKind::Save)
+        path = withDatExtension(path);
     korva::rememberFolderOf(remembered, path);
     return path;
 }

@@ -7,9 +7,9 @@
 class QWidget;
 
 // SaveDialog1 and OpenDialog1: one filter entry "*.dat" (stored as
-// "*.dat|*.dat"), the initial file name "*.dat", no default extension: the
-// name is used exactly as typed, and an existing file is replaced without
-// asking. An empty result means the user cancelled. The dialogs open in the
+// "*.dat|*.dat"), the initial file name "*.dat". Save adds ".dat" to a name
+// typed without an extension (withDatExtension); a name with one is used as
+// typed. An existing file is replaced without asking. An empty result means the user cancelled. The dialogs open in the
 // folder last used by either of them, remembered between runs (QSettings).
 enum class FileDialogKind { Save, Open };
 
@@ -19,6 +19,9 @@ struct FileDialogSettings {
     // The folder the dialog opens in; empty: the current folder.
     QString directory;
 };
+
+// "pump3" becomes "pump3.dat"; "pump3.txt" and "pump3.dat" stay.
+QString withDatExtension(const QString &path);
 
 QString runFileDialog(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent);
 

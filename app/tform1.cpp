@@ -1,5 +1,8 @@
 #include "tform1.h"
 
+#include "accessible_names.h"
+#include "shortcuts.h"
+#include "window_title.h"
 #include "as_found_keeper.h"
 #include "designed_look.h"
 #include "font_color.h"
@@ -42,6 +45,8 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
+    // Before any control is made: Qt keeps the first interface it builds.
+    installWindowRoles();
     {
         const DesignedLook look;
         ui->setupUi(this);
@@ -65,6 +70,9 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     fillControlTable();
     m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session);
     connectHandlers();
+    m_title = new WindowTitle(this, m_caption);
+    installButtonKeys(this);
+    nameWindowControls(this);
     showPortState();
 }
 
@@ -296,15 +304,21 @@ bool TForm1::refusedWhileReading()
 void TForm1::SpeedButton_SaveClick(QObject *)
 {
     const QString path = runFileDialog(FileDialogKind::Save, SaveDialog1, this);
-    if (!path.isEmpty())
-        saveSettingsFile(*m_panel, path);
+    if (path.isEmpty())
+        return;
+    saveSettingsFile(*m_panel, path);
+    m_title->savedFile(path);
 }
 
 void TForm1::SpeedButton1_LoadClick(QObject *)
 {
     const QString path = runFileDialog(FileDialogKind::Open, OpenDialog1, this);
-    if (!path.isEmpty())
-        openSettingsFile(*m_panel, path);
+    if (path.isEmpty())
+        return;
+    openSettingsFile(*m_panel, path);
+    // Every setting now shows the file's value: no mark holds any more.
+    m_check->clearMarks();
+    m_title->openedFile(path);
 }
 
 void TForm1::Label6Click(QObject *) { ui->Edit_Serial_Nu_Ch1->setEnabled(true); }
@@ -313,6 +327,7 @@ void TForm1::load_disp()
 {
     m_link->showImage(m_session->settingsImage());
     setFontColor(ui->Button_Connect, kLime);
+    m_title->loadedFromModule(QDateTime::currentDateTime());
 }
 
 void TForm1::net_disp(int selector)
@@ -329,8 +344,7 @@ void TForm1::showPortState()
 {
     const auto *comPort = qobject_cast<const ComPort *>(&m_session->port());
     const QString name = comPort ? comPort->settings().portName : tr("port");
-    setWindowTitle(QStringLiteral("%1 — %2: %3").arg(m_caption, name,
-                                                     m_session->isConnected() ? tr("open") : tr("closed")));
+    m_title->setPortState(QStringLiteral("%1: %2").arg(name, m_session->isConnected() ? tr("open") : tr("closed")));
 }
 
 void TForm1::showPortOpen()

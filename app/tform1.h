@@ -21,6 +21,8 @@ namespace Ui { class TForm1; }
 // each hands its event to the object that does the work. Errors raised inside
 // a handler, or by the session while a window closes or a send-all step runs,
 // are shown in the error box, and the program goes on.
+class WindowTitle;
+
 class TForm1 : public QWidget
 {
     Q_OBJECT
@@ -94,4 +96,5 @@ private:
     QString m_caption;
     // What ends under a change of port that stopped a run says nothing.
     bool m_quietForPortChange = false;
+    WindowTitle *m_title = nullptr;
 };

@@ -9,8 +9,10 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -38,6 +40,8 @@ void TraceWindow::build()
     m_copy = new QPushButton(QStringLiteral("Copy"), this);
     m_save = new QPushButton(QStringLiteral("Save as"), this);
     m_view->setObjectName(QStringLiteral("TraceView"));
+    m_view->setAccessibleName(QStringLiteral("Trace"));
+    m_view->setAccessibleDescription(QStringLiteral("Every exchange with the module, the newest last"));
     m_view->setReadOnly(true);
     m_view->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_view->setMaximumBlockCount(kMaxLines);
@@ -62,6 +66,26 @@ void TraceWindow::showEvent(QShowEvent *event)
     build();
     flush();
     QWidget::showEvent(event);
+    // The view has its size only once laid out: scroll then.
+    scrollToEnd();
+    QMetaObject::invokeMethod(this, &TraceWindow::scrollToEnd, Qt::QueuedConnection);
+}
+
+void TraceWindow::scrollToEnd()
+{
+    if (!m_view)
+        return;
+    m_view->moveCursor(QTextCursor::End);
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+}
+
+void TraceWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TraceWindow::add(const korva::TraceEvent &event)

@@ -15,7 +15,8 @@ class QPushButton;
 // oldest go first), and adds new lines in batches so that a busy line costs
 // the main window's timers nothing measurable. Until it is first shown it
 // only keeps the lines; its view is built then. "Copy" puts the kept lines on
-// the clipboard; "Save as" writes them to a plain text file.
+// the clipboard; "Save as" writes them to a plain text file. It opens scrolled
+// to its last line, and Escape closes it.
 class TraceWindow : public QWidget
 {
     Q_OBJECT
@@ -40,10 +41,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void build();
     void flush();
+    void scrollToEnd();
     QStringList pendingLines() const;
 
     korva::TraceText m_format;

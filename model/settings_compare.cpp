@@ -17,6 +17,10 @@ bool isRowOf(const FieldDesc *row, const Rows &rows)
     return row >= rows.data() && row < rows.data() + rows.size();
 }
 
+QString orEmpty(const QString &value) { return value.isEmpty() ? QStringLiteral("(empty)") : value; }
+
+} // namespace
+
 QString placeOf(const SettingsFileLine &line)
 {
     if (line.channel > 0)
@@ -29,10 +33,6 @@ QString placeOf(const SettingsFileLine &line)
         return QStringLiteral("Net Config");
     return QStringLiteral("MAC Address");
 }
-
-QString orEmpty(const QString &value) { return value.isEmpty() ? QStringLiteral("(empty)") : value; }
-
-} // namespace
 
 QString shownValue(const ControlPanel &source, const SettingsFileLine &line)
 {

@@ -23,6 +23,10 @@ struct SettingDifference {
     bool operator==(const SettingDifference &) const = default;
 };
 
+// Where a setting sits in the window: "CH2", "AUX", "SYSTEM", "Net Config" or
+// "MAC Address".
+QString placeOf(const SettingsFileLine &line);
+
 // The value of a setting as the window would show it: a text field's or a
 // selector's text (a selector with no item shows its typed text, or nothing),
 // "ticked" or "clear" for a check box.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the "Check" group at work, under a virtual X display: the
-# main window with its marks after a compare against the simulated module
-# (CH2's alarm delay and the last IP octet changed in the window), and the
-# trace window after it.
+# Screenshots of the "Check" group at work, under a virtual X display, as a
+# newcomer gets them: Connect, one setting changed (CH2's alarm delay), then
+# Compare. The main window shows its marks and the group's last result; the
+# trace window follows.
 #
 #   scripts/screenshot_check.sh [BUILD_DIR] [OUTPUT_DIR]
 #
@@ -74,12 +74,7 @@ retype() {
 
 click 832 528 1.5      # Connect: loads all
 dismiss
-click 940 90 1         # the network read
-dismiss
-click 940 216 1        # the MAC read
-dismiss
 retype 340 406 "2.5"   # CH2 Alarm Delay Time(Sec)
-retype 969 52 "41"     # the last IP octet
 click 832 406 2        # Compare
 dismiss
 sleep 0.5

@@ -61,9 +61,16 @@ stop_sim() {
     [ -L "$link" ] && rm -f "$link"
     return 0
 }
+# A signal to this script ends the tool too: a foreground tool would hold the
+# signal's trap back until it ended by itself.
+tool_pid=
+stop_tool() {
+    [ -n "$tool_pid" ] && kill -TERM "$tool_pid" 2>/dev/null
+    return 0
+}
 trap stop_sim EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'stop_tool; exit 130' INT
+trap 'stop_tool; exit 143' TERM
 
 "$sim" --link "$link" --log "$log" >"$out" &
 sim_pid=$!
@@ -85,5 +92,7 @@ fi
 echo "Simulated module on $link ($(head -n 1 "$out")); its exchanges are logged in $log"
 export KORVA410_PORT=$link
 status=0
-"$tool" || status=$?
+"$tool" &
+tool_pid=$!
+wait "$tool_pid" || status=$?
 exit "$status"

@@ -1,4 +1,5 @@
 #include "check_group.h"
+#include "check_result.h"
 #include "difference_mark.h"
 #include "simulated_module.h"
 #include "trace_window.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -99,6 +101,11 @@ private slots:
         QCOMPARE(form->checkGroup().markedControls(), (QStringList{"Edit_Dtyme_Ch2", "Edit_Src_Ip4"}));
         QCOMPARE(edit(*form, "Edit_Dtyme_Ch2")->toolTip(), "Module: " + moduleDelay);
         QCOMPARE(edit(*form, "Edit_Src_Ip4")->toolTip(), QStringLiteral("Module: 40"));
+        // A screen reader hears the mark with the field; the group keeps the result.
+        QCOMPARE(edit(*form, "Edit_Src_Ip4")->accessibleDescription(), QStringLiteral("Differs from the module. Module: 40"));
+        QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d Compare: 2 differ$").match(form->checkGroup().result().text()).hasMatch(),
+                 qPrintable(form->checkGroup().result().text()));
+        QVERIFY(!form->checkGroup().result().showsBusy());
         // The frame lies over the control and leaves its colours alone.
         auto *frame = form->findChild<DifferenceMark *>("DifferenceMark_Edit_Dtyme_Ch2");
         QVERIFY(frame);
@@ -110,12 +117,20 @@ private slots:
         QCOMPARE(form->checkGroup().markedControls(), QStringList{"Edit_Src_Ip4"});
         QVERIFY(!form->findChild<DifferenceMark *>("DifferenceMark_Edit_Dtyme_Ch2"));
         QCOMPARE(edit(*form, "Edit_Dtyme_Ch2")->toolTip(), QString());
+        QCOMPARE(edit(*form, "Edit_Dtyme_Ch2")->accessibleDescription(), QString());
 
-        // The next load clears every mark.
+        // A load clears the marks of the values it shows, and only those: the
+        // settings, then the IP.
         click(*form, "Button_All_Load");
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 2, kWaitMs);
         QCOMPARE(shown.last(), kLoadOk);
+        QCOMPARE(form->checkGroup().markedControls(), QStringList{"Edit_Src_Ip4"});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*form), kWaitMs);
+        click(*form, "Button_NLoadClick");
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 3, kWaitMs);
+        QCOMPARE(shown.last(), kLoadOk);
         QCOMPARE(form->checkGroup().markedControls(), QStringList{});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*form), kWaitMs);
 
         // Set back to what the module holds: the same.
         edit(*form, "Edit_Src_Ip4")->setText("40");
@@ -123,6 +138,22 @@ private slots:
         click(*form, "Button_Compare");
         QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{message(" Same as module ")}, kWaitMs);
         QCOMPARE(form->checkGroup().markedControls(), QStringList{});
+        QVERIFY(form->checkGroup().result().text().endsWith(" Compare: same"));
+
+        // An opened file replaces every value: no mark stays, none is guessed.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("pump3.dat");
+        setFileDialogSeam([&file](FileDialogKind) { return file; });
+        click(*form, "SpeedButton2");
+        edit(*form, "Edit_Src_Ip4")->setText("41");
+        shown.clear();
+        click(*form, "Button_Compare");
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{message(" 1 setting differs from the module ")}, kWaitMs);
+        QCOMPARE(form->checkGroup().markedControls(), QStringList{"Edit_Src_Ip4"});
+        click(*form, "SpeedButton3");
+        setFileDialogSeam({});
+        QCOMPARE(form->checkGroup().markedControls(), QStringList{});
+        QCOMPARE(edit(*form, "Edit_Src_Ip4")->text(), QStringLiteral("40"));
     }
 
     // Compare right after a send: the send's window closes and its payload
@@ -167,14 +198,18 @@ private slots:
         QTest::addColumn<QList<Shown>>("expected");
         QTest::addColumn<QStringList>("marked");
         QTest::newRow("AUX kept") << QStringList{} << "Button_Send5" << QList<Shown>{kSendOk} << QStringList{};
+        // The message names each setting the module does not hold, with both values.
+        const Shown auxNotHeld = message(" 2 settings differ from the module \n"
+                                         "AUX Temperature Alert: sent 86.5, module %temp\n"
+                                         "AUX Speed L1: sent 7.5, module %low");
         QTest::newRow("AUX forgotten") << QStringList{"--forget", "0x26"} << "Button_Send5"
-                                       << QList<Shown>{message(" 2 settings differ from the module ")}
+                                       << QList<Shown>{auxNotHeld}
                                        << QStringList{"Edit_Speed_L1", "Edit_Temp_H"};
         QTest::newRow("all sections kept") << QStringList{} << "Button_All_Send" << QList<Shown>{kSendOk}
                                            << QStringList{};
         QTest::newRow("all sections, AUX forgotten")
             << QStringList{"--forget", "0x26"} << "Button_All_Send"
-            << QList<Shown>{message(" 2 settings differ from the module ")}
+            << QList<Shown>{auxNotHeld}
             << QStringList{"Edit_Speed_L1", "Edit_Temp_H"};
         QTest::newRow("channel 2 unanswered") << QStringList{"--ignore", "0x24"} << "Button_Send2"
                                               << QList<Shown>{kNotReady} << QStringList{};
@@ -203,13 +238,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown, QList<Shown>{kLoadOk}, kWaitMs);
         shown.clear();
         const QString moduleLow = edit(*form, "Edit_Speed_L1")->text();
+        const QString moduleTemp = edit(*form, "Edit_Temp_H")->text();
+        for (Shown &box : expected)
+            box.text.replace("%low", moduleLow).replace("%temp", moduleTemp);
         edit(*form, "Edit_Speed_L1")->setText("7.5");
         edit(*form, "Edit_Temp_H")->setText("86.5");
 
         click(*form, qPrintable(button));
+        // Busy while the sections go out and are read back.
+        if (verify->isChecked() && expected != QList<Shown>{kNotReady})
+            QTRY_VERIFY_WITH_TIMEOUT(form->checkGroup().result().showsBusy(), kWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty() && idle(*form), kWaitMs);
         QTest::qWait(2 * CheckGroup::kReadBackDelayMs); // nothing more follows
         QCOMPARE(shown, expected);
+        QVERIFY(!form->checkGroup().result().showsBusy());
+        if (expected != QList<Shown>{kNotReady})
+            QVERIFY2(form->checkGroup().result().text().endsWith(marked.isEmpty() ? QStringLiteral("Verify: Send OK")
+                                                                                  : QStringLiteral("Verify: 2 differ")),
+                     qPrintable(form->checkGroup().result().text()));
         QCOMPARE(form->checkGroup().markedControls(), marked);
         if (marked.contains("Edit_Speed_L1"))
             QCOMPARE(edit(*form, "Edit_Speed_L1")->toolTip(), "Module: " + moduleLow);

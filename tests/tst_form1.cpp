@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -386,6 +388,35 @@ private slots:
         click(*other, "SpeedButton3");
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().text.contains("missing.dat"));
+    }
+
+    // A name typed without an extension is saved with ".dat", and so Open's
+    // "*.dat" lists it; a name with one is kept as typed.
+    void saveAddsDatToANameWithoutExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << "pump3" << "pump3.dat";
+        QTest::newRow("dat") << "pump3.dat" << "pump3.dat";
+        QTest::newRow("another extension") << "pump3.txt" << "pump3.txt";
+        QTest::newRow("a final dot") << "pump3." << "pump3.dat";
+        QTest::newRow("dotted folder") << "set.d/pump3" << "set.d/pump3.dat";
+    }
+
+    void saveAddsDatToANameWithoutExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("set.d"));
+        auto form = makeForm();
+        nextFileName = dir.filePath(typed);
+        click(*form, "SpeedButton2");
+        QCOMPARE(shown, QList<Shown>{});
+        QVERIFY(QFile::exists(dir.filePath(saved)));
+        if (typed != saved)
+            QVERIFY(!QFile::exists(dir.filePath(typed)));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quelmar Vibration Monitoring — port: closed — %1").arg(QFileInfo(saved).fileName()));
     }
 };
 

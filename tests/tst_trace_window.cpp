@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,34 @@ private slots:
     }
 
     // A long day at the module: only the newest lines are kept.
+    // Opened, the last line is in sight; opened again after more came, too.
+    // Escape closes the window.
+    void opensAtTheLastLineAndClosesOnEscape()
+    {
+        TraceWindow window;
+        for (int i = 0; i < 300; ++i)
+            window.add(traced(TraceEvent::Kind::Stray, "\x01", i));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *view = window.findChild<QPlainTextEdit *>(QStringLiteral("TraceView"));
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+
+        bar->setValue(0);
+        for (int i = 0; i < 300; ++i)
+            window.add(traced(TraceEvent::Kind::Stray, "\x02", 300 + i));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(view->document()->blockCount(), 600);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
     void keepsAtMostTheCap()
     {
         TraceWindow window;

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
+#include <QWheelEvent>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 
 namespace {
@@ -63,6 +65,7 @@ private slots:
     void comboArrowKeySelects();
     void comboSetCurrentIndexFromCodeEmitsNoChange();
     void comboTextFromCodeShownFromStart();
+    void comboWheelPicksOnlyWithFocus();
 
     // ---- TSpeedButton -------------------------------------------------------
     void speedButtonTakesNoFocus();
@@ -313,6 +316,38 @@ void TestWidgets::comboTextFromCodeShownFromStart()
     combo->setCurrentIndex(1);
     combo->setCurrentIndex(0);
     QCOMPARE(combo->lineEdit()->cursorPosition(), 0);
+}
+
+// The wheel over a selector without the focus leaves it as it is, gives it no
+// focus and is left to what holds it (a scroll area scrolls); with the
+// focus, it picks the next item as a user's pick.
+void TestWidgets::comboWheelPicksOnlyWithFocus()
+{
+    Window w;
+    TComboBox *combo = unitSelector(&w.top);
+    auto *other = new QLineEdit(&w.top);
+    other->setGeometry(8, 40, 89, 21);
+    QVERIFY(w.show());
+    other->setFocus();
+    QSignalSpy change(combo, &TComboBox::Change);
+    auto wheel = [combo] {
+        const QPointF at = combo->rect().center();
+        QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&event); // as from the window system: it may give focus
+        QApplication::sendEvent(combo, &event);
+        return event.isAccepted();
+    };
+
+    QVERIFY(!wheel());
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(other->hasFocus());
+    QCOMPARE(change.count(), 0);
+
+    combo->setFocus();
+    QVERIFY(wheel());
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(change.count(), 1);
 }
 
 void TestWidgets::speedButtonTakesNoFocus()

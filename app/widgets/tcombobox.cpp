@@ -2,6 +2,7 @@
 
 #include <QCompleter>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
@@ -26,6 +27,16 @@ TComboBox::TComboBox(QWidget *parent)
     connect(edit, &QLineEdit::textEdited, this, &TComboBox::userEdited);
     connect(edit, &QLineEdit::textChanged, this, &TComboBox::textChangedByCode);
     connect(this, &QComboBox::activated, this, &TComboBox::Change);
+    // Tab and click still give the focus; the wheel does not.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (hasFocus())
+        QComboBox::wheelEvent(event);
+    else
+        event->ignore();
 }
 
 void TComboBox::textChangedByCode()

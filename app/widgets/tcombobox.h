@@ -8,6 +8,9 @@
 // - Change() is emitted for the user's own edits only: every keystroke (or cut,
 //   paste, undo) that changes the text, and every pick of an item from the
 //   list (mouse, Enter in the list, arrow keys, wheel).
+// - The wheel picks an item only while the selector has the focus; over a
+//   selector without it, the wheel scrolls what holds the window, and a pass
+//   of the wheel gives no focus.
 // - Text typed by the user leaves no item selected (currentIndex() == -1),
 //   even when it equals an item's text; the typed text and the cursor stay.
 // - setCurrentIndex() from code selects and shows the item and emits no
@@ -25,6 +28,9 @@ public:
 
 signals:
     void Change();
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void userEdited();
