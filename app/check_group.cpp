@@ -39,11 +39,6 @@ QByteArray bytesOf(const std::array<quint8, N> &record)
     return QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(N));
 }
 
-std::span<const quint8> spanOf(const QByteArray &bytes)
-{
-    return {reinterpret_cast<const quint8 *>(bytes.constData()), std::size_t(bytes.size())};
-}
-
 // A system record sent with an empty serial number (byte 0 is 0, as a locked
 // "SN:" sends it) leaves the module's own: what the module should hold then
 // is the record sent with the serial number it had.

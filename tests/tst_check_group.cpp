@@ -220,7 +220,8 @@ private slots:
                                                       << QStringList{};
         QTest::newRow("all sections, the empty serial number stored")
             << QStringList{"--store-empty-serial"} << "Button_All_Send"
-            << QList<Shown>{message(" 1 setting differs from the module ")} << QStringList{"Edit_Serial_Nu_Ch1"};
+            << QList<Shown>{message(" 1 setting differs from the module \nSYSTEM SN: sent 21070415, module (empty)")}
+            << QStringList{"Edit_Serial_Nu_Ch1"};
     }
 
     void verifyAfterSend()
@@ -254,7 +255,7 @@ private slots:
         QVERIFY(!form->checkGroup().result().showsBusy());
         if (expected != QList<Shown>{kNotReady})
             QVERIFY2(form->checkGroup().result().text().endsWith(marked.isEmpty() ? QStringLiteral("Verify: Send OK")
-                                                                                  : QStringLiteral("Verify: 2 differ")),
+                                                                                  : QStringLiteral("Verify: %1 differ").arg(marked.size())),
                      qPrintable(form->checkGroup().result().text()));
         QCOMPARE(form->checkGroup().markedControls(), marked);
         if (marked.contains("Edit_Speed_L1"))

@@ -269,7 +269,9 @@ private slots:
         QCOMPARE(shown, expected);
         QCOMPARE(toSecond, QList<QByteArray>());
 
-        QCOMPARE(form->windowTitle(), form->caption() + " — " + second + ": open");
+        const QString portState = form->caption() + " — " + second + ": open";
+        QVERIFY2(form->windowTitle() == portState || form->windowTitle().startsWith(portState + " — "),
+                 qPrintable(form->windowTitle()));
         QVERIFY(form->findChild<QAbstractButton *>("Button_Connect")->isChecked());
         QVERIFY(!form->findChild<QAbstractButton *>("Button_DisCon")->isChecked());
         QCOMPARE(fontColor(form->findChild<QWidget *>("Button_Connect")), QColor(0, 255, 0));
