@@ -1,6 +1,6 @@
 # The command line against racks of simulated modules.
 if(TARGET korva410-cli AND TARGET korva410-sim)
-    korva_add_test(cli LIBS Qt6::Core
+    korva_add_test(cli TIMED LIBS Qt6::Core
                    ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>;KORVA410_CLI=$<TARGET_FILE:korva410-cli>")
     if(TARGET tst_cli)
         add_dependencies(tst_cli korva410-sim korva410-cli)
