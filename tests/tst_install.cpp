@@ -58,6 +58,7 @@ private slots:
     void icons();
     void metainfo();
     void licence();
+    void debianPackagePassesLintian();
 
 private:
     QString path(const QString &relative) const { return m_prefix.filePath(relative); }
@@ -87,8 +88,10 @@ void TestInstall::programsWithTheirManPages()
         const QFileInfo binary(path(QStringLiteral("bin/") + program));
         QVERIFY2(binary.isFile() && binary.isExecutable(), qPrintable(binary.filePath()));
 
-        const QString page = path(QStringLiteral("share/man/man1/%1.1").arg(program));
-        const QByteArray text = contents(page);
+        // Compressed, as distributions keep man pages.
+        const QString page = path(QStringLiteral("share/man/man1/%1.1.gz").arg(program));
+        const Run unpacked = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
+        const QByteArray text = unpacked.out.toUtf8();
         QVERIFY2(text.startsWith(".TH " + program.toUpper().toUtf8() + ' '), qPrintable(page));
         QVERIFY2(!text.contains('@'), "a placeholder was left unfilled");
         if (man.isEmpty())
@@ -169,6 +172,44 @@ void TestInstall::licence()
     const QByteArray licence = contents(QStringLiteral(KORVA_SOURCE_DIR "/LICENSE"));
     QVERIFY(licence.startsWith("MIT License"));
     QCOMPARE(contents(path(QStringLiteral("share/doc/korva410/copyright"))), licence);
+}
+
+// The Debian package, built by CPack from this build, as lintian sees it: no
+// error, and no warning but those explained in kExplainedWarnings.
+void TestInstall::debianPackagePassesLintian()
+{
+#ifdef KORVA_SANITIZED
+    QSKIP("a sanitized build is not packaged (its programs are not hardened)");
+#endif
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        QSKIP("lintian is not installed (Debian package lintian)");
+    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+        QSKIP("dpkg-shlibdeps is not installed (Debian package dpkg-dev)");
+
+    // Warnings lintian gives that do not apply to this package, and why.
+    static const QStringList kExplainedWarnings = {};
+
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    const Run packed = run(QStringLiteral(KORVA_CPACK_COMMAND),
+                           {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                            QStringLiteral(KORVA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
+    QVERIFY2(packed.exitCode == 0, qPrintable(packed.out + packed.err));
+    const QStringList packages = QDir(out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QCOMPARE(packages.size(), 1);
+
+    const Run linted = run(lintian, {QStringLiteral("--no-tag-display-limit"), out.filePath(packages.first())});
+    QStringList unexplained;
+    for (const QString &line : linted.out.split(u'\n', Qt::SkipEmptyParts)) {
+        // "E: korva410: tag [detail]", "W: ...", "I: ..." (information only)
+        const QStringList fields = line.split(u' ');
+        if (fields.size() < 3 || (fields[0] != QLatin1String("E:") && fields[0] != QLatin1String("W:")))
+            continue;
+        if (fields[0] == QLatin1String("E:") || !kExplainedWarnings.contains(fields[2]))
+            unexplained << line;
+    }
+    QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.join(u'\n') + u'\n' + linted.err));
 }
 
 QTEST_MAIN(TestInstall)
