@@ -187,29 +187,32 @@ void TestInstall::debianPackagePassesLintian()
     if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
         QSKIP("dpkg-shlibdeps is not installed (Debian package dpkg-dev)");
 
-    // Warnings lintian gives that do not apply to this package, and why.
-    static const QStringList kExplainedWarnings = {};
-
+    // The package is made from an installation of this build, stripped as
+    // CPack strips it: CPack's own install step would build every target first.
+    QTemporaryDir staged;
     QTemporaryDir out;
-    QVERIFY(out.isValid());
+    QVERIFY(staged.isValid() && out.isValid());
+    const Run install = run(QStringLiteral(KORVA_CMAKE_COMMAND),
+                            {QStringLiteral("--install"), QStringLiteral(KORVA_BUILD_DIR), QStringLiteral("--prefix"),
+                             staged.path(), QStringLiteral("--strip")});
+    QVERIFY2(install.exitCode == 0, qPrintable(install.out + install.err));
     const Run packed = run(QStringLiteral(KORVA_CPACK_COMMAND),
                            {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                            QStringLiteral(KORVA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path()});
+                            QStringLiteral(KORVA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path(),
+                            QStringLiteral("-D"), QStringLiteral("CPACK_INSTALL_CMAKE_PROJECTS="), QStringLiteral("-D"),
+                            QStringLiteral("CPACK_INSTALLED_DIRECTORIES=%1;usr").arg(staged.path())});
     QVERIFY2(packed.exitCode == 0, qPrintable(packed.out + packed.err));
     const QStringList packages = QDir(out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
     QCOMPARE(packages.size(), 1);
 
-    const Run linted = run(lintian, {QStringLiteral("--no-tag-display-limit"), out.filePath(packages.first())});
-    QStringList unexplained;
-    for (const QString &line : linted.out.split(u'\n', Qt::SkipEmptyParts)) {
-        // "E: korva410: tag [detail]", "W: ...", "I: ..." (information only)
-        const QStringList fields = line.split(u' ');
-        if (fields.size() < 3 || (fields[0] != QLatin1String("E:") && fields[0] != QLatin1String("W:")))
-            continue;
-        if (fields[0] == QLatin1String("E:") || !kExplainedWarnings.contains(fields[2]))
-            unexplained << line;
-    }
-    QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.join(u'\n') + u'\n' + linted.err));
+    // Lines "E: korva410: tag [detail]" and "W: ..." are errors and warnings;
+    // information ("I:") is not shown. None may come.
+    const Run linted = run(lintian, {QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
+                                     out.filePath(packages.first())});
+    QVERIFY2(linted.exitCode == 0, qPrintable(linted.out + linted.err));
+    const QStringList found = linted.out.split(u'\n', Qt::SkipEmptyParts)
+                                  .filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 QTEST_MAIN(TestInstall)
