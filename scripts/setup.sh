@@ -87,7 +87,7 @@ stage "suites" run_suites "$build"
 # keeps grows by the one factor KORVA_TEST_TIME_FACTOR, which the
 # sanitized tree sets (tests/CMakeLists.txt). No suite is run twice. This
 # tree builds without precompiled headers, so that a missing #include fails.
-sanitize=build-sanitize
+sanitize="build-sanitize"
 stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
     -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF
 stage "build (sanitize)" cmake --build "$sanitize" -j "$jobs"
