@@ -6,7 +6,7 @@
 # module programs until EXCHANGES commands have been written (default 1000000).
 # The corpora grow in build-fuzz/tests/fuzz_<name>_corpus and are reused by the
 # next run. A finding stops the run with the input saved as crash-* (or
-# timeout-*) in the current folder, and the exit status is not 0.
+# timeout-*) in build-fuzz/, and the exit status is not 0.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,7 +29,7 @@ mkdir -p "$out/fuzz_settings_file_corpus" "$out/fuzz_module_session_corpus"
 
 start=$SECONDS
 echo "== $files settings files"
-"$out/fuzz_settings_file" -runs="$files" -print_final_stats=1 \
+"$out/fuzz_settings_file" -runs="$files" -print_final_stats=1 -artifact_prefix="$build/" \
     "$out/fuzz_settings_file_corpus" "$seeds/settings_file"
 echo "== $files settings files in $((SECONDS - start)) s"
 
@@ -42,7 +42,7 @@ while ((done_exchanges < exchanges)); do
     round=$((round + 1))
     log=$out/fuzz_module_session_round.log
     status=0
-    "$out/fuzz_module_session" -runs=100000 -seed="$round" -print_final_stats=1 \
+    "$out/fuzz_module_session" -runs=100000 -seed="$round" -print_final_stats=1 -artifact_prefix="$build/" \
         "$out/fuzz_module_session_corpus" "$seeds/module_session" >"$log" 2>&1 || status=$?
     written=$(sed -n 's/^module exchanges: \([0-9]*\) commands written.*/\1/p' "$log" | tail -1)
     if [ "$status" -ne 0 ] || [ -z "$written" ]; then
