@@ -30,15 +30,28 @@ ValuePanel::Control startValue(const SettingsFileLine &line)
     return c;
 }
 
+// Every control at its start-up value, built once: a new panel shares these
+// and copies them on its first change, so that making a panel costs no text
+// conversion and no allocation until then.
+const QHash<QString, ValuePanel::Control> &startControls()
+{
+    static const QHash<QString, ValuePanel::Control> controls = [] {
+        QHash<QString, ValuePanel::Control> built;
+        for (const SettingsFileLine &line : settingsFileLines())
+            built.insert(line.control, startValue(line));
+        // The serial number opens for editing only on a click on its label.
+        const auto serial = built.find(controlName(kSerialNumberField));
+        if (serial == built.end())
+            throw Error(QStringLiteral("No setting control is named %1").arg(controlName(kSerialNumberField)));
+        serial->enabled = false;
+        return built;
+    }();
+    return controls;
+}
+
 } // namespace
 
-ValuePanel::ValuePanel()
-{
-    for (const SettingsFileLine &line : settingsFileLines())
-        controls.insert(line.control, startValue(line));
-    // The serial number opens for editing only on a click on its label.
-    at(controlName(kSerialNumberField)).enabled = false;
-}
+ValuePanel::ValuePanel() : controls(startControls()) {}
 
 const ValuePanel::Control &ValuePanel::at(const QString &name) const
 {

@@ -3,7 +3,8 @@
 #   scripts/setup.sh run [PORT]   starts it (against the simulated module when no port is given)
 #   scripts/setup.sh test         runs every test: in the normal build (warnings as errors), then
 #                                 in a second build with AddressSanitizer and UBSan (build-sanitize/)
-# Safe to run again: it installs only missing packages and rebuilds only what changed.
+# Safe to run again: it installs only missing packages and rebuilds only what changed. `run` and
+# `test` share build/ with the same settings, so the one after the other builds only what is new.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +21,7 @@ packages=(
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation
     xvfb xauth
     desktop-file-utils appstream dpkg-dev man-db
+    ser2net
 )
 
 missing=()
@@ -28,38 +30,67 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
-    sudo=""
+    sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || { echo "Run as root or install sudo to install: ${missing[*]}" >&2; exit 1; }
-        sudo=sudo
+        sudo=(sudo)
     fi
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+jobs=$(nproc)
+# The normal tree: every warning an error, the test suites, and the benchmarks
+# (built here so that they keep compiling; never run by CI). `run` builds in it
+# too, with the same settings, so that `test` afterwards builds only the rest.
 build=build
+configure_build() {
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
+        -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=ON -DKORVA_SANITIZE=OFF -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON
+}
+
 if [ "$mode" = run ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # A desktop program needs a display: say so before building anything.
+    scripts/start.sh --check-display "$@" || exit 1
+    configure_build
     # Only what the first start needs: the tool and the simulated module.
-    cmake --build "$build" -j "$(nproc)" --target korva410 korva410-sim
+    cmake --build "$build" -j "$jobs" --target korva410 korva410-sim
     exec scripts/start.sh "$@"
 fi
 
-# The normal build, every warning an error, and its tests.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON
-cmake --build "$build" -j "$(nproc)"
-ctest --test-dir "$build" --output-on-failure
+# Each stage's wall time, printed at the end.
+stages=()
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    "$@"
+    stages+=("$(printf '%-22s %4d s' "$name" $((SECONDS - start)))")
+}
+show_stages() { ((${#stages[@]})) && printf 'stage times:\n' && printf '  %s\n' "${stages[@]}"; }
+trap show_stages EXIT
+
+# The suites run two at a time; those that wait on the module's 200 ms reply
+# window hold a CTest resource lock, so that no two of them run side by side.
+# A run that finds no tests fails.
+run_suites() {
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+}
+
+stage "configure" configure_build
+stage "build" cmake --build "$build" -j "$jobs"
+stage "suites" run_suites "$build"
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # first report ends the test run with a failure. Leak checking is off: the
 # system's font and display libraries keep memory for the life of a process.
-sanitize=build-sanitize
-cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON -DKORVA_SANITIZE=ON \
-    -DKORVA_BUILD_BENCH=OFF
-cmake --build "$sanitize" -j "$(nproc)"
-# The sanitized programs run several times slower, so a suite that waits on
-# the module's 200 ms reply window may miss it on a busy machine: such a suite
-# gets a second run. A sanitizer report fails every run, so it still fails.
-ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir "$sanitize" --output-on-failure --repeat until-pass:2
+# The sanitized programs run several times slower: every deadline a suite
+# keeps grows by the one factor KORVA_TEST_TIME_FACTOR, which the
+# sanitized tree sets (tests/CMakeLists.txt). No suite is run twice. This
+# tree builds without precompiled headers, so that a missing #include fails.
+sanitize="build-sanitize"
+stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
+    -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF
+stage "build (sanitize)" cmake --build "$sanitize" -j "$jobs"
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+stage "suites (sanitize)" run_suites "$sanitize"

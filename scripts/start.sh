@@ -2,6 +2,7 @@
 # Starts the KORVA 410 tool from the built tree in ./build.
 #   scripts/start.sh          against a simulated module (korva410-sim on a pseudo-terminal)
 #   scripts/start.sh PORT     on the serial port PORT, e.g. /dev/ttyUSB0 (the default port of "Connect")
+#   scripts/start.sh --check-display [PORT]   only says whether there is a display (exit status 1 if not)
 # KORVA410_BUILD names another build tree.
 set -euo pipefail
 
@@ -10,24 +11,37 @@ build=${KORVA410_BUILD:-$here/build}
 tool=$build/app/korva410
 sim=$build/sim/korva410-sim
 
+check_only=
+if [ "${1:-}" = --check-display ]; then
+    check_only=1
+    shift
+fi
+# setup.sh asks before it builds: then the virtual server runs setup.sh itself.
+if [ -n "$check_only" ]; then
+    how="scripts/setup.sh run${1:+ $1}"
+else
+    how="scripts/start.sh${1:+ $1}"
+fi
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<EOF
 There is no display: neither DISPLAY nor WAYLAND_DISPLAY is set (a session over SSH, a container, CI).
 KORVA 410 is a desktop program and needs one. Run it under a virtual X server instead:
 
-    xvfb-run -a scripts/start.sh${1:+ $1}
+    xvfb-run -a $how
 
 To see and use that screen from another machine, give the virtual server a VNC view:
 
     Xvfb :99 -screen 0 1600x1000x24 &
     x11vnc -display :99 -localhost -forever &
-    DISPLAY=:99 scripts/start.sh${1:+ $1}
+    DISPLAY=:99 $how
 
 then point a VNC viewer at localhost:5900 (through ssh -L 5900:localhost:5900 from afar).
 Debian packages: xvfb xauth (xvfb-run), x11vnc.
 EOF
     exit 1
 fi
+[ -z "$check_only" ] || exit 0
 
 if [ ! -x "$tool" ]; then
     echo "No built tool at $tool: build it first (scripts/setup.sh run, or cmake --build build)." >&2

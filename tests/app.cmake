@@ -2,14 +2,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/app_layout.cmake)
 
 # A suite of the real window against the simulated module (korva410-sim).
 function(korva_add_window_test name)
-    korva_add_test(${name} LIBS korva_app korva_sim korva_testsupport
+    korva_add_test(${name} TIMED LIBS korva_app korva_sim korva_testsupport
                    ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
     if(TARGET tst_${name})
         add_dependencies(tst_${name} korva410-sim)
     endif()
 endfunction()
 
-korva_add_test(form1 LIBS korva_app korva_testsupport)
+korva_add_test(form1 TIMED LIBS korva_app korva_testsupport)
 korva_add_test(messages LIBS korva_app)
 korva_add_test(trace_window LIBS korva_app)
 korva_add_test(command_line LIBS korva_app ENV "KORVA410_APP=$<TARGET_FILE:korva410>")

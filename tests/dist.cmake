@@ -5,7 +5,9 @@ if(UNIX AND NOT APPLE)
         target_compile_definitions(tst_install PRIVATE
             "KORVA_CMAKE_COMMAND=\"${CMAKE_COMMAND}\""
             "KORVA_BUILD_DIR=\"${PROJECT_BINARY_DIR}\""
-            "KORVA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\"")
+            "KORVA_SOURCE_DIR=\"${PROJECT_SOURCE_DIR}\""
+            "KORVA_CPACK_COMMAND=\"${CMAKE_CPACK_COMMAND}\""
+            $<$<BOOL:${KORVA_SANITIZE}>:KORVA_SANITIZED>)
         add_dependencies(tst_install korva_programs)
     endif()
 endif()

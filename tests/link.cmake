@@ -3,17 +3,17 @@
 set(korva_link_suites module_session send_all network_config)
 foreach(suite ${korva_link_suites})
     if(TARGET korva_comport AND TARGET korva_sim AND TARGET korva410-sim)
-        korva_add_test(${suite} SOURCES sim_line.cpp sim_line.h
+        korva_add_test(${suite} TIMED SOURCES sim_line.cpp sim_line.h
             LIBS korva_testsupport korva_link korva_comport korva_sim
             ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
         target_compile_definitions(tst_${suite} PRIVATE KORVA_SIM_LINE)
         add_dependencies(tst_${suite} korva410-sim)
     else()
-        korva_add_test(${suite} LIBS korva_testsupport korva_link)
+        korva_add_test(${suite} TIMED LIBS korva_testsupport korva_link)
     endif()
 endforeach()
 korva_add_test(clock_payload LIBS korva_link)
-korva_add_test(enable_timer LIBS korva_link)
-korva_add_test(payload_flush LIBS korva_testsupport korva_link)
+korva_add_test(enable_timer TIMED LIBS korva_link)
+korva_add_test(payload_flush TIMED LIBS korva_testsupport korva_link)
 korva_add_test(trace_text LIBS korva_link)
 korva_add_test(trace_log LIBS korva_link)

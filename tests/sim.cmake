@@ -9,7 +9,7 @@ if(TARGET korva_sim)
 endif()
 
 if(TARGET korva_comport AND TARGET korva410-sim)
-    korva_add_test(com_port LIBS korva_comport korva_sim korva_testsupport ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
+    korva_add_test(com_port TIMED LIBS korva_comport korva_sim korva_testsupport ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
     if(TARGET tst_com_port)
         add_dependencies(tst_com_port korva410-sim)
     endif()

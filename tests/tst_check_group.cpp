@@ -4,6 +4,7 @@
 #include "simulated_module.h"
 #include "trace_window.h"
 #include "window_on_module.h"
+#include "support/test_time.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -23,7 +24,7 @@ namespace {
 const Shown kNotConnected{MessageKind::Message, " Com Port Not Connect "};
 Shown message(const char *text) { return {MessageKind::Message, QString::fromLatin1(text)}; }
 
-constexpr int kWaitMs = 15000;
+const int kWaitMs = testTimeMs(15000);
 
 // Every setting control's value as the window shows it.
 QHash<QString, QString> values(TForm1 &form)

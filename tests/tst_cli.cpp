@@ -1,4 +1,6 @@
 // korva410-cli end to end, against racks of korva410-sim modules.
+#include "support/test_time.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+const int kWaitMs = testTimeMs(60000);
 
 // Settings-file lines (1 is the first).
 constexpr int kLineCh1Name = 1;

@@ -3,6 +3,7 @@
 #include "simulated_module.h"
 #include "font_color.h"
 #include "window_on_module.h"
+#include "support/test_time.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -16,7 +17,7 @@ using namespace korva;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+const int kWaitMs = testTimeMs(10000);
 
 } // namespace
 

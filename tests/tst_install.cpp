@@ -59,6 +59,7 @@ private slots:
     void icons();
     void metainfo();
     void licence();
+    void debianPackagePassesLintian();
 
 private:
     QString path(const QString &relative) const { return m_prefix.filePath(relative); }
@@ -88,8 +89,10 @@ void TestInstall::programsWithTheirManPages()
         const QFileInfo binary(path(QStringLiteral("bin/") + program));
         QVERIFY2(binary.isFile() && binary.isExecutable(), qPrintable(binary.filePath()));
 
-        const QString page = path(QStringLiteral("share/man/man1/%1.1").arg(program));
-        const QByteArray text = contents(page);
+        // Compressed, as distributions keep man pages.
+        const QString page = path(QStringLiteral("share/man/man1/%1.1.gz").arg(program));
+        const Run unpacked = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
+        const QByteArray text = unpacked.out.toUtf8();
         QVERIFY2(text.startsWith(".TH " + program.toUpper().toUtf8() + ' '), qPrintable(page));
         QVERIFY2(!text.contains('@'), "a placeholder was left unfilled");
         if (man.isEmpty())
@@ -211,6 +214,47 @@ void TestInstall::licence()
     const QByteArray licence = contents(QStringLiteral(KORVA_SOURCE_DIR "/LICENSE"));
     QVERIFY(licence.startsWith("MIT License"));
     QCOMPARE(contents(path(QStringLiteral("share/doc/korva410/copyright"))), licence);
+}
+
+// The Debian package, built by CPack from this build, as lintian sees it: no
+// error, and no warning but those explained in kExplainedWarnings.
+void TestInstall::debianPackagePassesLintian()
+{
+#ifdef KORVA_SANITIZED
+    QSKIP("a sanitized build is not packaged (its programs are not hardened)");
+#endif
+    const QString lintian = QStandardPaths::findExecutable(QStringLiteral("lintian"));
+    if (lintian.isEmpty())
+        QSKIP("lintian is not installed (Debian package lintian)");
+    if (QStandardPaths::findExecutable(QStringLiteral("dpkg-shlibdeps")).isEmpty())
+        QSKIP("dpkg-shlibdeps is not installed (Debian package dpkg-dev)");
+
+    // The package is made from an installation of this build, stripped as
+    // CPack strips it: CPack's own install step would build every target first.
+    QTemporaryDir staged;
+    QTemporaryDir out;
+    QVERIFY(staged.isValid() && out.isValid());
+    const Run install = run(QStringLiteral(KORVA_CMAKE_COMMAND),
+                            {QStringLiteral("--install"), QStringLiteral(KORVA_BUILD_DIR), QStringLiteral("--prefix"),
+                             staged.path(), QStringLiteral("--strip")});
+    QVERIFY2(install.exitCode == 0, qPrintable(install.out + install.err));
+    const Run packed = run(QStringLiteral(KORVA_CPACK_COMMAND),
+                           {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
+                            QStringLiteral(KORVA_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"), out.path(),
+                            QStringLiteral("-D"), QStringLiteral("CPACK_INSTALL_CMAKE_PROJECTS="), QStringLiteral("-D"),
+                            QStringLiteral("CPACK_INSTALLED_DIRECTORIES=%1;usr").arg(staged.path())});
+    QVERIFY2(packed.exitCode == 0, qPrintable(packed.out + packed.err));
+    const QStringList packages = QDir(out.path()).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    QCOMPARE(packages.size(), 1);
+
+    // Lines "E: korva410: tag [detail]" and "W: ..." are errors and warnings;
+    // information ("I:") is not shown. None may come.
+    const Run linted = run(lintian, {QStringLiteral("--tag-display-limit"), QStringLiteral("0"),
+                                     out.filePath(packages.first())});
+    QVERIFY2(linted.exitCode == 0, qPrintable(linted.out + linted.err));
+    const QStringList found = linted.out.split(u'\n', Qt::SkipEmptyParts)
+                                  .filter(QRegularExpression(QStringLiteral("^[EW]: ")));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 QTEST_MAIN(TestInstall)

@@ -8,6 +8,7 @@
 #include "font_color.h"
 #include "messages.h"
 #include "window_on_module.h"
+#include "support/test_time.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+const int kWaitMs = testTimeMs(15000);
 const QColor kLime(0, 255, 0);
 
 // Sees every message box as it is shown, inside whatever event loop shows it,

@@ -5,6 +5,7 @@
 #include "value_panel.h"
 #include "window_on_module.h"
 #include "settings_compare.h"
+#include "support/test_time.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -19,7 +20,7 @@ using namespace korva;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+const int kWaitMs = testTimeMs(10000);
 
 QByteArray readFile(const QString &path)
 {

@@ -1,14 +1,16 @@
 #include "simulator_process.h"
 
+#include "test_time.h"
+
 SimulatorProcess::SimulatorProcess(QStringList arguments)
 {
     m_process.setProgram(qEnvironmentVariable("KORVA410_SIM"));
     m_process.setArguments(arguments << QStringLiteral("--quiet"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(testTimeMs(10000)))
         return;
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(testTimeMs(10000))) {
     }
     m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
 }
@@ -17,8 +19,8 @@ SimulatorProcess::~SimulatorProcess()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
-        if (!m_process.waitForFinished(10000))
+        if (!m_process.waitForFinished(testTimeMs(10000)))
             m_process.kill();
     }
-    m_process.waitForFinished(10000);
+    m_process.waitForFinished(testTimeMs(10000));
 }
