@@ -1,7 +1,13 @@
 // clone to racks of 1, 4 and 16 simulated modules: wall time and CPU of the
 // command line, and CPU of the simulator serving the rack.
 //
-// bench_clone_rack [counts...]   (default 1 4 16; each run three times, the median shown)
+// bench_clone_rack [--unpaced] [counts...]   (default 1 4 16; each run three times, the median shown)
+//
+// The simulator sends at 115200 baud, as the modules' line does, so that the
+// times include the bytes' time on the line; it logs every payload that does
+// not come in one piece, and the bench counts them (the simulator's CPU then
+// includes its log). --unpaced lets the simulator send as fast as its
+// terminals take the bytes, and log nothing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,10 +45,13 @@ double processCpuSeconds(qint64 pid)
     return ticks / double(::sysconf(_SC_CLK_TCK));
 }
 
+constexpr int kLineBaud = 115200;
+
 struct Sample {
     double wall = 0;
     double cliCpu = 0;
     double simCpu = 0;
+    int inPieces = 0; // payloads and frames that did not come in one piece
 };
 
 bool runCli(const QStringList &arguments, QByteArray *out = nullptr)
@@ -59,13 +68,17 @@ bool runCli(const QStringList &arguments, QByteArray *out = nullptr)
     return true;
 }
 
-bool measure(int count, Sample &sample)
+bool measure(int count, bool paced, Sample &sample)
 {
     QTemporaryDir dir;
+    const QString log = QDir(dir.path()).filePath(QStringLiteral("sim.log"));
+    QStringList simArguments{QStringLiteral("--count"), QString::number(count), QStringLiteral("--link-dir"), dir.path()};
+    if (paced)
+        simArguments << QStringLiteral("--baud") << QString::number(kLineBaud) << QStringLiteral("--log") << log;
+    else
+        simArguments << QStringLiteral("--quiet");
     QProcess sim;
-    sim.start(QStringLiteral(KORVA410_SIM_BUILT),
-              {QStringLiteral("--count"), QString::number(count), QStringLiteral("--link-dir"), dir.path(),
-               QStringLiteral("--quiet")});
+    sim.start(QStringLiteral(KORVA410_SIM_BUILT), simArguments);
     int printed = 0;
     while (printed < count && sim.waitForReadyRead(10000)) {
         while (sim.canReadLine()) {
@@ -95,6 +108,9 @@ bool measure(int count, Sample &sample)
     sample.simCpu = processCpuSeconds(sim.processId()) - simBefore;
     sim.terminate();
     sim.waitForFinished(10000);
+    QFile logFile(log);
+    if (paced && logFile.open(QIODevice::ReadOnly))
+        sample.inPieces = int(logFile.readAll().count("came in pieces"));
     return ok;
 }
 
@@ -104,19 +120,26 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     std::vector<int> counts;
-    for (const QString &argument : app.arguments().mid(1))
-        counts.push_back(argument.toInt());
+    bool paced = true;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--unpaced"))
+            paced = false;
+        else
+            counts.push_back(argument.toInt());
+    }
     if (counts.empty())
         counts = {1, 4, 16};
 
-    std::printf("clone to a rack of simulated modules (median of %d runs)\n", kRuns);
-    std::printf("%8s %10s %12s %12s %10s\n", "modules", "wall s", "cli CPU s", "sim CPU s", "vs one");
+    std::printf("clone to a rack of simulated modules (median of %d runs), %s\n", kRuns,
+                paced ? "the simulator sending at 115200 baud" : "the simulator unpaced");
+    std::printf("%8s %10s %12s %12s %10s %10s\n", "modules", "wall s", "cli CPU s", "sim CPU s", "vs one",
+                paced ? "in pieces" : "");
     double one = 0;
     for (const int count : counts) {
         std::vector<Sample> samples;
         for (int run = 0; run < kRuns; ++run) {
             Sample sample;
-            if (!measure(count, sample))
+            if (!measure(count, paced, sample))
                 return 1;
             samples.push_back(sample);
         }
@@ -124,8 +147,14 @@ int main(int argc, char *argv[])
         const Sample &median = samples[samples.size() / 2];
         if (count == 1)
             one = median.wall;
-        std::printf("%8d %10.2f %12.3f %12.3f %9.2fx\n", count, median.wall, median.cliCpu, median.simCpu,
+        int inPieces = 0;
+        for (const Sample &sample : samples)
+            inPieces += sample.inPieces;
+        std::printf("%8d %10.2f %12.3f %12.3f %9.2fx", count, median.wall, median.cliCpu, median.simCpu,
                     one > 0 ? median.wall / one : 0.0);
+        if (paced)
+            std::printf(" %10d", inPieces);
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "verification.h"
 
 #include "as_found_backup.h"
+#include "clock_payload.h"
 #include "record_markers.h"
 #include "send_all_sequencer.h"
 #include "error.h"
@@ -20,6 +21,13 @@ namespace {
 // 500 ms, each with its reply window, the module taking the payload in the
 // rest of the half second.
 constexpr int kCommandSpacingMs = SendAllSequencer::kStepMs;
+// After the last payload, before the read-back (or the port's close), the
+// module is given this long from the moment the payload's last byte reaches
+// it to take the payload in.
+constexpr int kTakeLastPayloadMs = kCommandSpacingMs - ModuleSession::kReplyWindowMs;
+constexpr qint64 kNsPerMs = 1000 * 1000;
+// A byte on the line: start bit, eight data bits, stop bit.
+constexpr qint64 kBitsPerByte = 10;
 // A step that hears nothing at all (not even an empty reply window) within
 // this much time per awaited operation, on top of the schedule, is given up.
 constexpr int kWatchdogSlackMs = 2000;
@@ -37,6 +45,26 @@ Operation sectionOperation(int position)
 bool isSectionSet(Operation operation)
 {
     return operation == Operation::ChannelSet || operation == Operation::AuxSet || operation == Operation::SystemSet;
+}
+
+// The bytes a set sends at the close of its window: its payload (the
+// channel number and the record for a channel).
+qint64 payloadBytes(Operation operation)
+{
+    switch (operation) {
+    case Operation::ChannelSet: return 1 + qint64(kChannelRecordSize);
+    case Operation::SystemSet: return qint64(kSystemRecordSize);
+    case Operation::AuxSet: return qint64(kAuxRecordSize);
+    case Operation::ClockSet: return qint64(kClockPayloadSize);
+    default: return 0;
+    }
+}
+
+// Milliseconds, rounded up, for a wait in nanoseconds: a timer so set never
+// ends before the wait has passed.
+int roundedUpMs(qint64 ns)
+{
+    return int((ns + kNsPerMs - 1) / kNsPerMs);
 }
 
 } // namespace
@@ -68,8 +96,11 @@ bool JobResult::wroteAnything() const
 
 QString JobResult::identityAfter(IdentityPart part) const
 {
-    if (readBack)
-        return identityText(part, heldImage, heldNetwork, heldMac);
+    const bool heldKnown = part == IdentityPart::Ip    ? heldNetwork.has_value()
+                           : part == IdentityPart::Mac ? heldMac.has_value()
+                                                       : heldImage.has_value();
+    if (heldKnown)
+        return identityText(part, heldImage.value_or(image), heldNetwork.value_or(network), heldMac.value_or(mac));
     if (!readAsFound)
         return {};
     static const char *const kHolders[kIdentityPartCount] = {"SYSTEM", "SYSTEM", "network", "MAC"};
@@ -98,6 +129,8 @@ ModuleJob::ModuleJob(QString port, JobPlan plan, QObject *parent)
     for (qsizetype i = 0; i < m_result.parts.size(); ++i)
         m_result.partWrites += PartWrite::NotWritten;
     m_gap.setSingleShot(true);
+    // Never early: the waits are the module's time.
+    m_gap.setTimerType(Qt::PreciseTimer);
     connect(&m_gap, &QTimer::timeout, this, &ModuleJob::runNextStep);
     m_watchdog.setSingleShot(true);
     connect(&m_watchdog, &QTimer::timeout, this, [this] {
@@ -150,7 +183,7 @@ void ModuleJob::start()
     });
 
     if (m_plan.read)
-        addReadStep(QStringLiteral("reading"), [this] { afterAsFoundRead(); });
+        addReadStep(QStringLiteral("reading"), ReadParts{}, [this] { afterAsFoundRead(); });
     else
         m_steps.push_back(Step{QStringLiteral("starting"), {}, false, {}, [this] { afterAsFoundRead(); }});
     runNextStep();
@@ -161,10 +194,16 @@ void ModuleJob::stop(const QString &reason)
     fail(QStringLiteral("%1: %2").arg(m_result.port, reason));
 }
 
-void ModuleJob::addReadStep(const QString &label, std::function<void()> then)
+void ModuleJob::addReadStep(const QString &label, ReadParts parts, std::function<void()> then)
 {
-    m_steps.push_back(Step{label, {Operation::LoadAll, Operation::NetworkLoad, Operation::MacLoad}, true,
-                           [this] { m_reader->start(); }, std::move(then)});
+    std::deque<Operation> loads;
+    for (const auto &[wanted, operation] : {std::pair{parts.image, Operation::LoadAll},
+                                           std::pair{parts.network, Operation::NetworkLoad},
+                                           std::pair{parts.mac, Operation::MacLoad}}) {
+        if (wanted)
+            loads.push_back(operation);
+    }
+    m_steps.push_back(Step{label, std::move(loads), true, [this, parts] { m_reader->start(parts); }, std::move(then)});
 }
 
 void ModuleJob::addWriteStep(int part, const QString &label, Operation operation, std::function<void()> issue)
@@ -237,8 +276,11 @@ void ModuleJob::afterAsFoundRead()
     }
     if (m_plan.clock)
         addWriteStep(part++, QStringLiteral("setting the clock"), Operation::ClockSet, [this] { m_session->syncClock(); });
+    // The read-back takes only what is compared: the image when a section
+    // was written, the network and MAC blocks when they were.
     if (anySection || (m_packed && (m_plan.network || m_plan.mac)))
-        addReadStep(QStringLiteral("verifying"), [this] { afterReadBack(); });
+        addReadStep(QStringLiteral("verifying"), ReadParts{anySection, m_packed && m_plan.network, m_packed && m_plan.mac},
+                    [this] { afterReadBack(); });
     else
         m_steps.push_back(Step{m_state, {}, false, {}, [this] { succeed(); }});
 }
@@ -246,12 +288,17 @@ void ModuleJob::afterAsFoundRead()
 void ModuleJob::afterReadBack()
 {
     const ModuleSettings &held = m_reader->settings();
-    m_result.readBack = true;
-    m_result.heldImage = held.image;
-    m_result.heldNetwork = held.network;
-    m_result.heldMac = held.mac;
-    m_result.differences = readBackDifferences(*m_packed, m_plan.sections, m_plan.network, m_plan.mac, held.image,
-                                               held.network, held.mac);
+    if (std::find(m_plan.sections.begin(), m_plan.sections.end(), true) != m_plan.sections.end())
+        m_result.heldImage = held.image;
+    if (m_plan.network)
+        m_result.heldNetwork = held.network;
+    if (m_plan.mac)
+        m_result.heldMac = held.mac;
+    // What was not read back is not compared; the module holds it as found.
+    m_result.differences = readBackDifferences(*m_packed, m_plan.sections, m_plan.network, m_plan.mac,
+                                               m_result.heldImage.value_or(m_result.image),
+                                               m_result.heldNetwork.value_or(m_result.network),
+                                               m_result.heldMac.value_or(m_result.mac));
     if (!m_result.differences.isEmpty()) {
         fail(QStringLiteral("%1: the module does not hold what was sent: %2")
                  .arg(m_result.port, m_result.differences.join(QLatin1String("; "))));
@@ -264,25 +311,22 @@ void ModuleJob::runNextStep()
 {
     if (m_finished || m_steps.empty())
         return;
-    // After a write's command, the next command waits for its place in the
-    // 500 ms rhythm: the module takes the payload meanwhile.
-    if (m_sinceCommand.isValid()) {
-        const qint64 wait = kCommandSpacingMs - m_sinceCommand.elapsed();
-        if (wait > 0) {
-            m_gap.start(int(wait));
-            return;
-        }
+    if (const qint64 wait = nsBeforeNextStep(m_steps.front().part >= 0); wait > 0) {
+        m_gap.start(roundedUpMs(wait));
+        return;
     }
     m_current = std::move(m_steps.front());
     m_steps.pop_front();
     setState(m_current->label);
-    if (!m_current->awaited.empty()) { // reads await their three loads too
+    if (!m_current->awaited.empty()) { // reads await their loads too
         const int perOperation = m_current->part >= 0 ? kCommandSpacingMs : ModuleSession::kReplyWindowMs;
         m_watchdog.start(kWatchdogSlackMs + perOperation * int(m_current->awaited.size()));
-        if (m_current->part >= 0)
+        if (m_current->part >= 0) {
             m_sinceCommand.start();
-        else
+        } else {
             m_sinceCommand.invalidate();
+            m_sincePayload.invalidate();
+        }
         try {
             if (m_current->issue)
                 m_current->issue();
@@ -299,6 +343,21 @@ void ModuleJob::runNextStep()
         m_gap.start(0);
 }
 
+// How long the next step waits, in nanoseconds. After a write's command,
+// the next command waits for its place in the 500 ms rhythm: the module takes
+// the payload meanwhile. After the last payload (nothing is written next),
+// the module has its time to take the payload, counted from the moment the
+// payload's last byte reaches it at the line's rate.
+qint64 ModuleJob::nsBeforeNextStep(bool writesNext) const
+{
+    qint64 wait = 0;
+    if (m_sinceCommand.isValid())
+        wait = kCommandSpacingMs * kNsPerMs - m_sinceCommand.nsecsElapsed();
+    if (!writesNext && m_sincePayload.isValid())
+        wait = std::max(wait, m_payloadWireNs + kTakeLastPayloadMs * kNsPerMs - m_sincePayload.nsecsElapsed());
+    return wait;
+}
+
 // A set's window closed (its payload is out) or ended otherwise: what the
 // module may hold of that part.
 void ModuleJob::notePartEnd(int part, Outcome outcome)
@@ -306,6 +365,12 @@ void ModuleJob::notePartEnd(int part, Outcome outcome)
     if (part < 0 || part >= m_result.partWrites.size())
         return;
     const Operation operation = m_current ? m_current->awaited.front() : Operation::LoadAll;
+    // A payload that went out, whole or in part, is the last one so far.
+    if (payloadBytes(operation) > 0 && (outcome == Outcome::Done || outcome == Outcome::Failed) && m_session) {
+        const qint64 baud = std::max<qint64>(m_session->port().customBaudRate(), 1);
+        m_payloadWireNs = payloadBytes(operation) * kBitsPerByte * 1000 * kNsPerMs / baud;
+        m_sincePayload.start();
+    }
     if (outcome == Outcome::Done)
         m_result.partWrites[part] = PartWrite::Written;
     else if (outcome == Outcome::Failed && (isSectionSet(operation) || operation == Operation::ClockSet)
@@ -426,12 +491,10 @@ void ModuleJob::finishEnd()
     if (m_ended)
         return;
     // A closing port drops what it has not sent yet: the last payload gets
-    // the rest of its half second to reach the module first.
-    const qint64 wait = m_session && m_session->isConnected() && m_sinceCommand.isValid()
-                            ? kCommandSpacingMs - m_sinceCommand.elapsed()
-                            : 0;
+    // its time to reach the module and be taken first.
+    const qint64 wait = m_session && m_session->isConnected() ? nsBeforeNextStep(false) : 0;
     if (wait > 0) {
-        QTimer::singleShot(int(wait), this, &ModuleJob::finishEnd);
+        QTimer::singleShot(roundedUpMs(wait), Qt::PreciseTimer, this, &ModuleJob::finishEnd);
         return;
     }
     m_ended = true;

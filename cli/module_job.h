@@ -22,11 +22,14 @@ namespace korva::cli {
 // What one module's run does, in this order: open the port; read the module
 // as found (load-all, network, MAC) and make sure the answer looks like a
 // module's settings; keep the as-found backup; write the chosen sections one
-// after the other (a command every 500 ms, as the window's send-all), the
-// network block, the MAC block and the clock, as asked; read the written
-// parts back and compare them with what was sent. The first failure ends the
-// run: nothing is written after it, but a payload already due still goes out
-// before the port is closed.
+// after the other, the first as soon as the read is done (then a command
+// every 500 ms, as the window's send-all), the network block, the MAC block
+// and the clock, as asked; give the module 300 ms to take the last payload;
+// read back what was written (the settings image for the sections, the
+// network and MAC blocks when they were written) and compare it with what
+// was sent. The first failure ends the run: nothing is written after it, but
+// a payload already due still goes out, and is given its time, before the
+// port is closed.
 struct JobPlan {
     // Reads the module whole (settings image, network and MAC blocks) first.
     bool read = true;
@@ -72,16 +75,17 @@ struct JobResult {
 
     bool readAsFound = false; // the as-found read came and looks like a module's settings
 
-    // What the module answered to the read-back, when it came.
-    bool readBack = false;
-    SettingsImage heldImage{};
-    NetworkBlock heldNetwork{};
-    MacBlock heldMac{};
+    // What the module answered to the read-back, once it came: the image
+    // when a section was written, the network and MAC blocks when they were.
+    std::optional<SettingsImage> heldImage;
+    std::optional<NetworkBlock> heldNetwork;
+    std::optional<MacBlock> heldMac;
 
     QStringList partsThat(PartWrite state) const;
     bool wroteAnything() const;
     // The identity part as the module holds it after the run: read back, or
-    // as found when the run did not touch it; empty when not known.
+    // as found when the run did not touch it; empty when not known (written
+    // but not read back).
     QString identityAfter(IdentityPart part) const;
 };
 
@@ -117,7 +121,7 @@ private:
         int part = -1; // the part of m_result.parts it writes, if any
     };
 
-    void addReadStep(const QString &label, std::function<void()> then);
+    void addReadStep(const QString &label, ReadParts parts, std::function<void()> then);
     void addWriteStep(int part, const QString &label, Operation operation, std::function<void()> issue);
     void notePartEnd(int part, Outcome outcome);
     void finishEnd();
@@ -126,6 +130,7 @@ private:
     void afterAsFoundRead();
     void afterReadBack();
     void runNextStep();
+    qint64 nsBeforeNextStep(bool writesNext) const;
     void onFinished(Operation operation, Outcome outcome);
     void setState(const QString &state);
     void fail(const QString &message);
@@ -141,6 +146,8 @@ private:
     std::optional<PackedSettings> m_packed;
     QTimer m_gap;
     QElapsedTimer m_sinceCommand; // since the last write step's command
+    QElapsedTimer m_sincePayload; // since the last payload went out
+    qint64 m_payloadWireNs = 0;   // its bytes' time on the line
     QTimer m_watchdog;
     QElapsedTimer m_clock;
     QString m_state;

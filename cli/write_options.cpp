@@ -33,9 +33,10 @@ bool parseSections(const QString &list, std::array<bool, 6> &sections, QString &
 QString verificationHelp()
 {
     return QStringLiteral(
-        "After writing, the module is read back and every setting written is compared with what was\n"
-        "sent, byte for byte. The module is not known to rewrite any setting; the bytes that belong to no\n"
-        "setting (reserved bytes, record markers) are the module's own and are not compared. A serial\n"
+        "After writing, what was written is read back (the settings after a section, the network and MAC\n"
+        "blocks when they were written) and every setting written is compared with what was sent, byte\n"
+        "for byte. The module is not known to rewrite any setting; the bytes that belong to no setting\n"
+        "(reserved bytes, record markers) are the module's own and are not compared. A serial\n"
         "number, slave number, IP or MAC address the module keeps is sent back byte for byte as it was\n"
         "read. An answer to the first read that lacks the record markers every module's settings hold\n"
         "is not taken for the module's settings: nothing is written then.\n"

@@ -1,6 +1,30 @@
 #include "settings_reader.h"
 
+#include <iterator>
+
 namespace korva {
+
+namespace {
+
+// The loads of a read, in the order they go out.
+struct Load {
+    bool ReadParts::*wanted;
+    Operation operation;
+    void (ModuleSession::*issue)();
+    void (*take)(const ModuleSession &session, ModuleSettings &settings);
+};
+
+constexpr Load kLoads[] = {
+    {&ReadParts::image, Operation::LoadAll, &ModuleSession::loadAll,
+     [](const ModuleSession &session, ModuleSettings &settings) { settings.image = session.settingsImage(); }},
+    {&ReadParts::network, Operation::NetworkLoad, &ModuleSession::loadNetwork,
+     [](const ModuleSession &session, ModuleSettings &settings) { settings.network = session.networkBlock(); }},
+    {&ReadParts::mac, Operation::MacLoad, &ModuleSession::loadMac,
+     [](const ModuleSession &session, ModuleSettings &settings) { settings.mac = session.macBlock(); }},
+};
+constexpr int kLoadCount = int(std::size(kLoads));
+
+} // namespace
 
 SettingsReader::SettingsReader(ModuleSession &session, QObject *parent)
     : QObject(parent)
@@ -9,42 +33,37 @@ SettingsReader::SettingsReader(ModuleSession &session, QObject *parent)
     connect(&m_session, &ModuleSession::finished, this, &SettingsReader::onFinished);
 }
 
-void SettingsReader::start()
+void SettingsReader::start(ReadParts parts)
 {
-    m_step = Step::Image;
-    m_session.loadAll();
+    m_parts = parts;
+    issueFrom(0);
+}
+
+// Issues the first load asked for from step on; ends the read when none is left.
+void SettingsReader::issueFrom(int step)
+{
+    while (step < kLoadCount && !(m_parts.*kLoads[step].wanted))
+        ++step;
+    if (step == kLoadCount) {
+        m_step = -1;
+        Q_EMIT finished(m_settings);
+        return;
+    }
+    m_step = step;
+    (m_session.*kLoads[step].issue)();
 }
 
 void SettingsReader::onFinished(Operation operation, Outcome outcome)
 {
-    const Operation expected = m_step == Step::Image ? Operation::LoadAll
-        : m_step == Step::Network                    ? Operation::NetworkLoad
-                                                     : Operation::MacLoad;
-    if (m_step == Step::Idle || operation != expected)
+    if (m_step < 0 || operation != kLoads[m_step].operation)
         return;
     if (outcome != Outcome::Done) {
-        m_step = Step::Idle;
-        emit failed(operation, outcome);
+        m_step = -1;
+        Q_EMIT failed(operation, outcome);
         return;
     }
-    switch (m_step) {
-    case Step::Image:
-        m_settings.image = m_session.settingsImage();
-        m_step = Step::Network;
-        m_session.loadNetwork();
-        break;
-    case Step::Network:
-        m_settings.network = m_session.networkBlock();
-        m_step = Step::Mac;
-        m_session.loadMac();
-        break;
-    case Step::Mac:
-        m_settings.mac = m_session.macBlock();
-        m_step = Step::Idle;
-        emit finished(m_settings);
-        break;
-    case Step::Idle: break;
-    }
+    kLoads[m_step].take(m_session, m_settings);
+    issueFrom(m_step + 1);
 }
 
 } // namespace korva

@@ -14,33 +14,42 @@ struct ModuleSettings {
     MacBlock mac{};
 };
 
-// Reads a module whole: load all, then the network read, then the MAC read,
-// each with its own reply window, one after the other. It ends with
-// finished() once all three were taken, or with failed() at the first that
-// did not end Done. The session's own signals (messages, loads) go on as for
-// any command; a caller that wants the read to stay quiet ignores them while
-// the reader runs.
+// The parts of a module a read takes; all three unless told otherwise.
+struct ReadParts {
+    bool image = true;
+    bool network = true;
+    bool mac = true;
+};
+
+// Reads a module: load all, then the network read, then the MAC read, each
+// with its own reply window, one after the other, leaving out the parts not
+// asked for. It ends with finished() once every part asked for was taken, or
+// with failed() at the first that did not end Done. The session's own signals
+// (messages, loads) go on as for any command; a caller that wants the read to
+// stay quiet ignores them while the reader runs.
 class SettingsReader : public QObject
 {
     Q_OBJECT
 public:
     explicit SettingsReader(ModuleSession &session, QObject *parent = nullptr);
 
-    // Starts a read; a read under way starts over.
-    void start();
-    bool isRunning() const { return m_step != Step::Idle; }
+    // Starts a read; a read under way starts over. A part not asked for keeps
+    // what the last read that took it found.
+    void start(ReadParts parts = {});
+    bool isRunning() const { return m_step >= 0; }
     const ModuleSettings &settings() const { return m_settings; }
 
-signals:
+Q_SIGNALS:
     void finished(const korva::ModuleSettings &settings);
     void failed(korva::Operation operation, korva::Outcome outcome);
 
 private:
-    enum class Step { Idle, Image, Network, Mac };
+    void issueFrom(int step);
     void onFinished(Operation operation, Outcome outcome);
 
     ModuleSession &m_session;
-    Step m_step = Step::Idle;
+    ReadParts m_parts;
+    int m_step = -1; // the load under way, in the reader's order; -1: none
     ModuleSettings m_settings;
 };
 

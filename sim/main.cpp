@@ -35,6 +35,10 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
 }
 
+// The line rates --baud takes.
+constexpr int kMinBaud = 50;
+constexpr int kMaxBaud = 4000000;
+
 int fail(const QString &message)
 {
     std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(message));
@@ -79,7 +83,13 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Append the exchange log to <file> instead of stderr."),
                                        QStringLiteral("file"));
     const QCommandLineOption quietOption(QStringLiteral("quiet"), QStringLiteral("Log nothing."));
-    parser.addOptions({linkOption, countOption, linkDirOption, faultOption, logOption, quietOption});
+    const QCommandLineOption baudOption(
+        QStringLiteral("baud"),
+        QStringLiteral("Send at <rate> baud, 8N1, as a serial line would (115200: 86.8 µs a byte), and log every "
+                       "payload or frame that comes over longer than its bytes take on such a line (default: as "
+                       "fast as the terminal takes them)."),
+        QStringLiteral("rate"));
+    parser.addOptions({linkOption, countOption, linkDirOption, faultOption, logOption, quietOption, baudOption});
     std::vector<QCommandLineOption> faultOptions;
     for (const korva::FaultArgument &argument : korva::faultArguments()) {
         faultOptions.emplace_back(QLatin1String(argument.name), QLatin1String(argument.description),
@@ -96,6 +106,16 @@ int main(int argc, char *argv[])
                         .arg(parser.value(countOption)));
     if (parser.isSet(linkOption) && count > 1)
         return fail(QStringLiteral("--link names one device; use --link-dir for a rack"));
+    int baud = 0;
+    if (parser.isSet(baudOption)) {
+        bool baudOk = false;
+        baud = parser.value(baudOption).toInt(&baudOk);
+        if (!baudOk || baud < kMinBaud || baud > kMaxBaud)
+            return fail(QStringLiteral("--baud needs a rate from %1 to %2, not '%3'")
+                            .arg(kMinBaud)
+                            .arg(kMaxBaud)
+                            .arg(parser.value(baudOption)));
+    }
 
     korva::FaultOptions common;
     for (std::size_t i = 0; i < faultOptions.size(); ++i) {
@@ -142,15 +162,19 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("cannot make the folder %1").arg(linkDir));
     }
 
+    // Counted down as the modules' terminals close; declared before the rack,
+    // whose servers may close as it goes.
+    int serving = 0;
     std::vector<RackModule> rack;
     rack.reserve(static_cast<std::size_t>(count));
-    int serving = 0;
     for (int n = 1; n <= count; ++n) {
         RackModule entry;
         entry.module = std::make_unique<korva::SimulatedModule>(options[static_cast<std::size_t>(n - 1)]);
         if (count > 1)
             korva::giveRackIdentity(*entry.module, n);
+        entry.module->setLineRate(baud);
         entry.server = std::make_unique<korva::PtyServer>(*entry.module);
+        entry.server->setBaudRate(baud);
         const QString prefix = count > 1 ? QStringLiteral("module%1: ").arg(n) : QString();
         QObject::connect(entry.module.get(), &korva::SimulatedModule::logged, &app,
                          [logLine, prefix](const QString &line) { logLine(prefix + line); });
@@ -167,11 +191,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(entry.server->errorString()));
             return 1;
         }
-        // A module that leaves the line closes its own terminal; the others go
-        // on, and the simulator ends with the last one.
+        // A module that leaves the line closes its own terminal once what it
+        // sent has crossed the line; the others go on, and the simulator ends
+        // with the last one.
         korva::PtyServer *server = entry.server.get();
-        QObject::connect(entry.module.get(), &korva::SimulatedModule::vanished, &app, [server, &serving, &app] {
-            server->close();
+        QObject::connect(entry.module.get(), &korva::SimulatedModule::vanished, server,
+                         &korva::PtyServer::closeWhenSent);
+        QObject::connect(server, &korva::PtyServer::closed, &app, [&serving, &app] {
             if (--serving == 0)
                 app.quit();
         });

@@ -1,5 +1,6 @@
 #include "pty_server.h"
 
+#include "line_rate.h"
 #include "simulated_module.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -33,6 +35,11 @@ namespace {
 QSet<PtyServer *> censusWaiting;
 QPointer<QTimer> censusTimer;
 constexpr int kCensusDelayMs = 20;
+// How long a closing paced terminal waits for its program to read what it sent.
+constexpr qint64 kTakeLimitMs = 1000;
+constexpr qint64 kNsPerMs = 1000 * 1000;
+// How long the terminal may take to hand bytes written to it on to its reader.
+constexpr qint64 kHandOnMs = 20;
 
 QString systemError(const char *what)
 {
@@ -46,6 +53,26 @@ PtyServer::PtyServer(SimulatedModule &module, QObject *parent)
     , m_module(module)
 {
     connect(&m_module, &SimulatedModule::output, this, &PtyServer::send);
+    m_lineTimer.setSingleShot(true);
+    m_lineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_lineTimer, &QTimer::timeout, this, &PtyServer::releaseArrived);
+    m_lineClock.start();
+}
+
+void PtyServer::closeWhenSent()
+{
+    if (m_byteNs == 0) {
+        close();
+        return;
+    }
+    m_closeWhenSent = true;
+    m_closeByNs = m_lineClock.nsecsElapsed() + qint64(m_onLine.size()) * m_byteNs + kTakeLimitMs * kNsPerMs;
+    releaseArrived();
+}
+
+void PtyServer::setBaudRate(int baud)
+{
+    m_byteNs = byteNanoseconds(baud);
 }
 
 PtyServer::~PtyServer()
@@ -251,6 +278,9 @@ void PtyServer::close()
         ::close(m_master);
     m_master = -1;
     m_pending.clear();
+    m_onLine.clear();
+    m_lineTimer.stop();
+    m_closeWhenSent = false;
     if (!m_linkPath.isEmpty()) {
         if (QFileInfo(m_linkPath).isSymLink())
             ::unlink(QFile::encodeName(m_linkPath).constData());
@@ -283,8 +313,51 @@ void PtyServer::send(const QByteArray &bytes)
 {
     if (!isOpen())
         return;
-    m_pending.append(bytes);
-    onWritable();
+    if (m_byteNs == 0) {
+        m_pending.append(bytes);
+        onWritable();
+        return;
+    }
+    // A line that was idle starts on the first of these bytes now.
+    if (m_onLine.isEmpty())
+        m_lineStartNs = std::max(m_lineStartNs, m_lineClock.nsecsElapsed());
+    m_onLine.append(bytes);
+    releaseArrived();
+}
+
+// Hands the terminal the bytes that have crossed the line by now, and waits
+// for the next one to cross.
+void PtyServer::releaseArrived()
+{
+    const qint64 now = m_lineClock.nsecsElapsed();
+    if (!m_onLine.isEmpty()) {
+        const qsizetype arrived = std::min<qsizetype>(m_onLine.size(), qsizetype((now - m_lineStartNs) / m_byteNs));
+        if (arrived > 0) {
+            m_pending.append(m_onLine.left(arrived));
+            m_onLine.remove(0, arrived);
+            m_lineStartNs += arrived * m_byteNs;
+            m_lastReleaseNs = now;
+            onWritable();
+        }
+        if (!m_onLine.isEmpty()) {
+            m_lineTimer.start(int((m_lineStartNs + m_byteNs - now + kNsPerMs - 1) / kNsPerMs));
+            return;
+        }
+    }
+    if (!m_closeWhenSent || !isOpen())
+        return;
+    // What crossed a serial line stays with the program at its end; a
+    // terminal that hangs up drops what that program has not read yet. The
+    // terminal closes once the program has taken it all (counted a moment
+    // after the last bytes, which the terminal hands on in its own time), or
+    // gave it no look for a second.
+    int unread = 0;
+    const bool settled = now - m_lastReleaseNs >= kHandOnMs * kNsPerMs;
+    if (now >= m_closeByNs
+        || (m_pending.isEmpty() && settled && (::ioctl(m_slave, FIONREAD, &unread) != 0 || unread == 0)))
+        close();
+    else
+        m_lineTimer.start(1);
 }
 
 void PtyServer::onWritable()

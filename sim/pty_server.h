@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QSocketNotifier;
 
@@ -23,6 +25,11 @@ class SimulatedModule;
 // closed (Linux: inotify) and clears the exclusive mode once no other process
 // it can see holds the device, however the last one went, so that the next
 // program can open it.
+//
+// A pseudo-terminal hands bytes over at once, whatever speed it is set to. At
+// a given line rate the server paces the module's answers as a serial line
+// would: each byte reaches the terminal once its ten bits (8N1) would have
+// crossed the line, one after the other.
 class PtyServer : public QObject
 {
     Q_OBJECT
@@ -38,7 +45,14 @@ public:
     // removed again by close().
     bool makeLink(const QString &path);
     // Closes the terminal: programs that have it open see the line hang up.
+    // Bytes still on their way are lost, as on a line that is cut.
     void close();
+    // Closes the terminal once the bytes on their way have crossed the line
+    // and the program at its end has read them (at once when not paced).
+    void closeWhenSent();
+    // Paces what the module sends at baud (8N1); 0, the default, sends it as
+    // fast as the terminal takes it.
+    void setBaudRate(int baud);
     bool isOpen() const { return m_master >= 0; }
     QString errorString() const { return m_error; }
 
@@ -56,6 +70,7 @@ private:
     void onReadable();
     void onWritable();
     void send(const QByteArray &bytes);
+    void releaseArrived();
     void watchOpens(const char *device);
     void onDeviceOpenedOrClosed();
     // One look through every process's descriptors answers all the servers
@@ -75,7 +90,17 @@ private:
     QSocketNotifier *m_watchNotifier = nullptr;
     int m_clients = -1;
     bool m_closedSinceCount = false;
-    QByteArray m_pending;
+    QByteArray m_pending; // arrived at the far end, not yet taken by the terminal
+    // Paced sending: the bytes on their way over the line, and when the first
+    // of them started (on m_lineClock).
+    qint64 m_byteNs = 0;
+    QByteArray m_onLine;
+    qint64 m_lineStartNs = 0;
+    QElapsedTimer m_lineClock;
+    QTimer m_lineTimer;
+    bool m_closeWhenSent = false;
+    qint64 m_closeByNs = 0; // closes by then even when not all was read
+    qint64 m_lastReleaseNs = 0;
     QString m_devicePath;
     QString m_linkPath;
     QString m_error;

@@ -1,5 +1,6 @@
 #include "simulated_module.h"
 
+#include "line_rate.h"
 #include "settings_fields.h"
 
 #include <QDate>
@@ -92,6 +93,11 @@ SimulatedModule::SimulatedModule(FaultOptions options, QObject *parent)
     m_clockSinceStart.start();
 }
 
+void SimulatedModule::setLineRate(int baud)
+{
+    m_byteNs = byteNanoseconds(baud);
+}
+
 void SimulatedModule::receive(const QByteArray &bytes)
 {
     for (const char byte : bytes)
@@ -107,6 +113,8 @@ void SimulatedModule::takeByte(quint8 byte)
         startCommand(byte);
         return;
     case State::Payload:
+        if (m_payload.isEmpty())
+            m_sinceFirstByte.start();
         m_payload.append(static_cast<char>(byte));
         if (m_payload.size() == m_needed)
             finishPayload();
@@ -136,6 +144,7 @@ void SimulatedModule::takeByte(quint8 byte)
         frame.append(m_frameData);
         frame.append(static_cast<char>(byte));
         log(QStringLiteral("<- %1 (%2 set)").arg(hexBytes(frame), blockName(m_frameCode)));
+        checkInOnePiece(QStringLiteral("%1 set frame").arg(blockName(m_frameCode)), frame.size());
         m_payload = frame;
         finishFrame();
         return;
@@ -176,6 +185,7 @@ void SimulatedModule::startCommand(quint8 byte)
         expectMore(State::Payload);
         return;
     case FrameStart:
+        m_sinceFirstByte.start();
         m_frameData.clear();
         expectMore(State::FrameLength);
         return;
@@ -193,6 +203,7 @@ void SimulatedModule::finishPayload()
     m_payloadTimer.stop();
     m_state = State::Idle;
     log(QStringLiteral("<- %1 (%2 payload, %3 bytes)").arg(hexBytes(m_payload), commandName(m_command)).arg(m_payload.size()));
+    checkInOnePiece(QStringLiteral("%1 payload").arg(commandName(m_command)), m_payload.size());
     if (m_command == m_options.forgottenCommand) {
         log(QStringLiteral("   forgets the %1 payload").arg(commandName(m_command)));
         return;
@@ -349,6 +360,23 @@ void SimulatedModule::giveUp()
         log(QStringLiteral("   frame or read request stopped before its end; given up"));
     }
     m_state = State::Idle;
+}
+
+void SimulatedModule::checkInOnePiece(const QString &what, qsizetype bytes)
+{
+    if (m_byteNs == 0)
+        return;
+    // Sent in one piece, the last byte follows the first within the bytes'
+    // time on the line.
+    const qint64 took = m_sinceFirstByte.nsecsElapsed();
+    const qint64 onLine = bytes * m_byteNs;
+    if (took <= onLine)
+        return;
+    log(QStringLiteral("   the %1 came in pieces: %2 bytes over %3 ms, %4 ms on the line")
+            .arg(what)
+            .arg(bytes)
+            .arg(double(took) / 1e6, 0, 'f', 1)
+            .arg(double(onLine) / 1e6, 0, 'f', 1));
 }
 
 QDateTime SimulatedModule::clockTime() const

@@ -36,6 +36,10 @@ namespace korva {
 //
 // Every exchange is reported in hex through logged(). Timing (answer delay,
 // payload time-out) runs on QTimer, so the owner's event loop must run.
+//
+// Told the line's rate, the module also logs a payload or frame whose bytes
+// came over longer than they take on the line: the host did not send it in
+// one piece.
 class SimulatedModule : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,9 @@ public:
 
     // Bytes from the host, in arrival order.
     void receive(const QByteArray &bytes);
+    // The line's rate in baud (8N1) for the check of payloads; 0, the
+    // default, checks nothing.
+    void setLineRate(int baud);
 
     const SettingsImage &image() const { return m_image; }
     void setImage(const SettingsImage &image) { m_image = image; }
@@ -94,6 +101,9 @@ private:
     void finishReadRequest(quint8 code);
     void expectMore(State state);
     void giveUp();
+    // Logs a payload or frame of this many bytes, just taken whole, that came
+    // over longer than its bytes' time on the line.
+    void checkInOnePiece(const QString &what, qsizetype bytes);
     // Decides whether command number m_commandCount, with these bytes, is answered.
     bool answers(quint8 lead, int code = -1);
     // Sends an answer, or the fault's version of it, after the reply delay.
@@ -120,6 +130,8 @@ private:
     QTimer m_payloadTimer;
     QRandomGenerator m_random;
     QElapsedTimer m_clockSinceStart;
+    qint64 m_byteNs = 0;         // a byte's time on the line; 0: not checked
+    QElapsedTimer m_sinceFirstByte; // of the payload or frame under way
 };
 
 // Bytes as two-digit upper-case hex, separated by blanks.

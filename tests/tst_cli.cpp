@@ -254,6 +254,8 @@ private slots:
     void emptyKeepIsAUsageError();
     void cloneGivesNoTwoModulesOneIdentity_data();
     void cloneGivesNoTwoModulesOneIdentity();
+    void writesGoStraightOnAndReadBackWhatTheyCompare_data();
+    void writesGoStraightOnAndReadBackWhatTheyCompare();
 
 private:
     Run cli(const QStringList &arguments, const QString &folder = {});
@@ -874,8 +876,8 @@ void TestCli::chosenSectionsGoOutWhole()
         storedNow += line.mid(line.indexOf(QLatin1String("stored ")));
     QCOMPARE(storedNow, stored);
     QCOMPARE(rack.log(1).filter(QStringLiteral("stopped after")), QStringList());
-    // The read-back comes once every payload is in.
-    QCOMPARE(rack.commands(1).mid(6 + int(sets.size())), QStringList({"load all", "network read", "MAC read"}));
+    // The read-back comes once every payload is in, and takes only the settings.
+    QCOMPARE(rack.commands(1).mid(6 + int(sets.size())), QStringList({"load all"}));
 }
 
 // A set counts as taken whatever its answer; the read-back decides.
@@ -1055,6 +1057,64 @@ void TestCli::cloneGivesNoTwoModulesOneIdentity()
         QCOMPARE(row.mid(0, 3), QStringList({rack.port(n), serial, ip}));
         QCOMPARE(lines(readModule(rack.port(n))).value(kLineSerial - 1), serial.toLatin1());
     }
+}
+
+// A write's commands follow the as-found read with nothing in between, and its
+// read-back takes only what it compares: the settings after sections, the
+// network and MAC blocks only when they were written. What a clone's table
+// says each module holds comes from the read-back where written, from the
+// as-found read otherwise. In the arguments, @PORT is the module, @FILE its
+// settings with another IP address and @WORK the test's folder.
+void TestCli::writesGoStraightOnAndReadBackWhatTheyCompare_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("afterTheRead"); // the commands the module takes after the as-found read
+    QTest::addColumn<QStringList>("held");         // a clone's IP and MAC in its table
+
+    const QStringList sections{"channel set", "channel set", "channel set", "channel set", "AUX set", "system set"};
+    const QString ownMac = QStringLiteral("00:1A:2B:3C:4D:EE");
+    QTest::newRow("clone keeping IP and MAC")
+        << QStringList{"clone", "@FILE", "--backup-dir", "@WORK", "@PORT"} << sections + QStringList{"load all"}
+        << QStringList{"192.168.0.40", ownMac};
+    QTest::newRow("clone writing IP and MAC")
+        << QStringList{"clone", "@FILE", "--keep", "serial,slave", "--backup-dir", "@WORK", "@PORT"}
+        << sections + QStringList{"network set", "MAC set", "load all", "network read", "MAC read"}
+        << QStringList{"192.168.0.77", ownMac};
+    QTest::newRow("write of a section and the IP address")
+        << QStringList{"write", "@PORT", "@FILE", "--only", "ch2", "--network", "--backup-dir", "@WORK"}
+        << QStringList{"channel set", "network set", "load all", "network read"} << QStringList();
+    QTest::newRow("write of a section and the clock")
+        << QStringList{"write", "@PORT", "@FILE", "--only", "aux", "--clock", "--backup-dir", "@WORK"}
+        << QStringList{"AUX set", "clock set", "load all"} << QStringList();
+    QTest::newRow("ip") << QStringList{"ip", "@PORT", "10.1.2.3", "--backup-dir", "@WORK"}
+                        << QStringList{"network set", "network read"} << QStringList();
+    QTest::newRow("mac") << QStringList{"mac", "@PORT", "02-00-5e-10-00-01", "--backup-dir", "@WORK"}
+                         << QStringList{"MAC set", "MAC read"} << QStringList();
+    QTest::newRow("clock") << QStringList{"clock", "@PORT", "--backup-dir", "@WORK"} << QStringList{"clock set"}
+                           << QStringList();
+}
+
+void TestCli::writesGoStraightOnAndReadBackWhatTheyCompare()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, afterTheRead);
+    QFETCH(QStringList, held);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("module.dat"));
+    QVERIFY(writeFile(file, withLine(readModule(rack.port(1)), kLineIp4, "77")));
+    arguments.replaceInStrings(QStringLiteral("@PORT"), rack.port(1));
+    arguments.replaceInStrings(QStringLiteral("@FILE"), file);
+    arguments.replaceInStrings(QStringLiteral("@WORK"), m_work.path());
+
+    const Run run = cli(arguments);
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QStringList read{"load all", "network read", "MAC read"};
+    // The file's read, then the write's.
+    QCOMPARE(rack.commands(1), read + read + afterTheRead);
+    QCOMPARE(rack.payloads(1).size(), afterTheRead.filter(QRegularExpression(QStringLiteral("^(channel|AUX|system|clock) set$"))).size());
+    if (!held.isEmpty())
+        QCOMPARE(tableRow(run.out, 1).mid(2, 2), held);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -531,40 +531,63 @@ void TestModuleSession::sendsARecordWithoutAnyControls()
 void TestModuleSession::readerReadsTheModuleWhole_data()
 {
     QTest::addColumn<bool>("macAnswers");
-    QTest::newRow("all three answer") << true;
-    QTest::newRow("the MAC read gets no answer") << false;
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<bool>("network");
+    QTest::addColumn<bool>("mac");
+    QTest::newRow("all three answer") << true << true << true << true;
+    QTest::newRow("the MAC read gets no answer") << false << true << true << true;
+    QTest::newRow("the image alone") << false << true << false << false;
+    QTest::newRow("the network block alone") << false << false << true << false;
+    QTest::newRow("the image and the MAC block") << true << true << false << true;
 }
 
-// Load all, then the network read, then the MAC read, each in its own window:
-// the read ends with all three, or names the first that failed.
+// Load all, then the network read, then the MAC read, each in its own window,
+// leaving out the parts not asked for: the read ends with every part asked
+// for, or names the first that failed.
 void TestModuleSession::readerReadsTheModuleWhole()
 {
     QFETCH(bool, macAnswers);
-    QByteArray network(22, '\0');
-    network.replace(0, 4, QByteArray::fromHex("c0a8002a"));
-    const QByteArray mac = QByteArray::fromHex("0011223344aa00");
-    SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
-    SCRIPT_OR_SKIP(line().answer(QByteArray::fromHex("0681"), QByteArray::fromHex("061681") + network));
-    SCRIPT_OR_SKIP(line().answer(QByteArray::fromHex("0691"), macAnswers ? QByteArray::fromHex("060791") + mac : QByteArray()));
+    QFETCH(bool, image);
+    QFETCH(bool, network);
+    QFETCH(bool, mac);
+    QByteArray networkBytes(22, '\0');
+    networkBytes.replace(0, 4, QByteArray::fromHex("c0a8002a"));
+    const QByteArray macBytes = QByteArray::fromHex("0011223344aa00");
+    if (image)
+        SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
+    if (network)
+        SCRIPT_OR_SKIP(line().answer(QByteArray::fromHex("0681"), QByteArray::fromHex("061681") + networkBytes));
+    if (mac)
+        SCRIPT_OR_SKIP(line().answer(QByteArray::fromHex("0691"), macAnswers ? QByteArray::fromHex("060791") + macBytes : QByteArray()));
     session().setManualTiming(false);
     korva::SettingsReader reader(session());
     QSignalSpy finished(&reader, &korva::SettingsReader::finished);
     QSignalSpy failed(&reader, &korva::SettingsReader::failed);
 
-    reader.start();
+    reader.start(korva::ReadParts{image, network, mac});
     QTRY_VERIFY_WITH_TIMEOUT(!reader.isRunning(), 3000);
 
-    QCOMPARE(writesIn(line().calls()), (QList<QByteArray>{one(0x23), QByteArray::fromHex("0681"), QByteArray::fromHex("0691")}));
-    if (macAnswers) {
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(bytesOf(reader.settings().image), moduleImage());
-        QCOMPARE(bytesOf(reader.settings().network).left(22), network);
-        QCOMPARE(bytesOf(reader.settings().mac).left(7), mac);
-    } else {
+    QList<QByteArray> asked;
+    if (image)
+        asked += one(0x23);
+    if (network)
+        asked += QByteArray::fromHex("0681");
+    if (mac)
+        asked += QByteArray::fromHex("0691");
+    QCOMPARE(writesIn(line().calls()), asked);
+    if (mac && !macAnswers) {
+        QCOMPARE(finished.size(), 0);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).value<korva::Operation>(), korva::Operation::MacLoad);
         QCOMPARE(failed.first().at(1).value<korva::Outcome>(), korva::Outcome::NotReady);
+        return;
     }
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    // A part left out keeps what the reader held before: nothing yet.
+    QCOMPARE(bytesOf(reader.settings().image), image ? moduleImage() : QByteArray(464, '\0'));
+    QCOMPARE(bytesOf(reader.settings().network).left(22), network ? networkBytes : QByteArray(22, '\0'));
+    QCOMPARE(bytesOf(reader.settings().mac).left(7), mac ? macBytes : QByteArray(7, '\0'));
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using korva::PtyServer;
@@ -60,6 +62,8 @@ private slots:
     void exclusiveModeEndsWithItsClient();
     void exclusiveModeHoldsWhileItsClientStays();
     void normalUserOpensAfterTheLockHolderLeft();
+    void pacedAnswerComesOverTheLineInPieces_data();
+    void pacedAnswerComesOverTheLineInPieces();
 };
 
 void TestPtyServer::exclusiveModeEndsWithItsClient_data()
@@ -196,6 +200,62 @@ void TestPtyServer::normalUserOpensAfterTheLockHolderLeft()
     ::close(client);
     QTRY_COMPARE(server.clientCount(), 0);
     QVERIFY(opensAsNormalUser());
+}
+
+// At a line rate the module's answer comes a few bytes at a time, as over a
+// serial line, and whole; a module that leaves the line in the middle of an
+// answer hangs up once the half it sent has crossed the line. (A slow rate, so
+// that the answer spans half a second: a busy machine cannot run it together.)
+void TestPtyServer::pacedAnswerComesOverTheLineInPieces_data()
+{
+    QTest::addColumn<int>("vanishAt");
+    QTest::addColumn<int>("expected"); // the answer's bytes that arrive
+    QTest::newRow("load all answered whole") << -1 << 464;
+    QTest::newRow("module leaves the line halfway") << 1 << 232;
+}
+
+void TestPtyServer::pacedAnswerComesOverTheLineInPieces()
+{
+    QFETCH(int, vanishAt);
+    QFETCH(int, expected);
+    korva::FaultOptions options;
+    options.vanishAtCommand = vanishAt;
+    SimulatedModule module(options);
+    PtyServer server(module);
+    server.setBaudRate(9600);
+    QVERIFY2(server.open(), qPrintable(server.errorString()));
+    QObject::connect(&module, &SimulatedModule::vanished, &server, &PtyServer::closeWhenSent);
+    QSignalSpy closed(&server, &PtyServer::closed);
+    const int client = openDevice(server);
+    QVERIFY(client >= 0);
+    termios settings{};
+    ::tcgetattr(client, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(client, TCSANOW, &settings);
+
+    QByteArray received;
+    int reads = 0;
+    QSocketNotifier readable(client, QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
+        char buffer[1024];
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) { // hung up
+            readable.setEnabled(false);
+            return;
+        }
+        received.append(buffer, n);
+        ++reads;
+    });
+    const char loadAll = 0x23;
+    QCOMPARE(::write(client, &loadAll, 1), ssize_t(1));
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), qsizetype(expected), 10000);
+    QVERIFY2(reads > 1, qPrintable(QString::number(reads)));
+    QCOMPARE(received, QByteArray(reinterpret_cast<const char *>(module.image().data()), expected));
+    if (vanishAt > 0)
+        QTRY_COMPARE(closed.size(), 1);
+    else
+        QCOMPARE(closed.size(), 0);
+    ::close(client);
 }
 
 QTEST_GUILESS_MAIN(TestPtyServer)

@@ -4,6 +4,7 @@
 #include "fault_arguments.h"
 #include "simulated_module.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
@@ -89,6 +90,8 @@ private slots:
     void emptySerialNumberKeepsTheModules_data();
     void emptySerialNumberKeepsTheModules();
     void payloadMayArriveInPieces();
+    void payloadInPiecesIsLoggedAtALineRate_data();
+    void payloadInPiecesIsLoggedAtALineRate();
     void channelNumberOutOfRangeIsDropped();
     void clockSetKeepsTheTime();
     void framedCommands_data();
@@ -243,6 +246,58 @@ void TestSimulatedModule::payloadMayArriveInPieces()
     module.receive(record.right(1) + bytes({0x23}));
     QCOMPARE(out.count(), 2);
     QCOMPARE(out.at(1).at(0).toByteArray().mid(132, 96), record);
+}
+
+// Told the line's rate, the module logs a payload or frame whose bytes came
+// over longer than they take on the line; one that comes in one piece passes.
+void TestSimulatedModule::payloadInPiecesIsLoggedAtALineRate_data()
+{
+    QTest::addColumn<QByteArray>("command"); // the command and its payload or frame
+    QTest::addColumn<int>("split");          // where the bytes stop for a while; -1: one piece
+    QTest::addColumn<QString>("logged");     // what the log says of the pieces; empty: nothing
+
+    const QByteArray channel = bytes({0x24, 3}) + pattern(96, 5);
+    const QByteArray network = frame(0x81, pattern(24, 9));
+    QTest::newRow("payload in one piece") << channel << -1 << QString();
+    QTest::newRow("payload in two pieces")
+        << channel << 40 << QStringLiteral("   the channel set payload came in pieces: 97 bytes over ");
+    QTest::newRow("frame in one piece") << network << -1 << QString();
+    QTest::newRow("frame in two pieces")
+        << network << 10 << QStringLiteral("   the network set frame came in pieces: 28 bytes over ");
+}
+
+void TestSimulatedModule::payloadInPiecesIsLoggedAtALineRate()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, split);
+    QFETCH(QString, logged);
+    // The fastest rate: 2.5 us a byte, a fraction of a millisecond for the lot.
+    constexpr qint64 kByteNs = 2500;
+    SimulatedModule module;
+    module.setLineRate(4000000);
+    QSignalSpy log(&module, &SimulatedModule::logged);
+    if (split < 0) {
+        module.receive(command);
+    } else {
+        module.receive(command.left(split));
+        QElapsedTimer pause;
+        pause.start();
+        // Longer than all the bytes take on the line.
+        QTRY_VERIFY(pause.nsecsElapsed() > 2 * command.size() * kByteNs);
+        module.receive(command.mid(split));
+    }
+    QVERIFY(module.isIdle());
+    QStringList lines;
+    for (const QList<QVariant> &line : std::as_const(log))
+        lines += line.at(0).toString().section(QLatin1String("] "), 1);
+    QVERIFY2(lines.filter(QStringLiteral("stored")).size() == 1, qPrintable(lines.join(u'\n')));
+    const QStringList pieces = lines.filter(QStringLiteral("in pieces"));
+    if (logged.isEmpty()) {
+        QCOMPARE(pieces, QStringList());
+    } else {
+        QCOMPARE(pieces.size(), 1);
+        QVERIFY2(pieces.first().startsWith(logged), qPrintable(pieces.first()));
+    }
 }
 
 void TestSimulatedModule::channelNumberOutOfRangeIsDropped()
