@@ -17,3 +17,8 @@ korva_add_test(enable_timer LIBS korva_link)
 korva_add_test(payload_flush LIBS korva_testsupport korva_link)
 korva_add_test(trace_text LIBS korva_link)
 korva_add_test(trace_log LIBS korva_link)
+# The line to a device server over TCP, alone and as the serial port class
+# named tcp://HOST:PORT, against a server in the test.
+if(TARGET korva_comport AND UNIX)
+    korva_add_test(tcp_port LIBS korva_comport)
+endif()

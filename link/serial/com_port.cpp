@@ -130,7 +130,7 @@ QString ComPort::openErrorMessage(const QString &portName, QSerialPort::SerialPo
 
 void ComPort::openRemote()
 {
-    auto remote = std::make_unique<TcpPort>(m_settings.portName);
+    auto remote = std::make_unique<TcpPort>(m_settings.portName, this);
     remote->setCustomBaudRate(m_customBaudRate);
     remote->setRetryAdvice(m_retryAdvice);
     remote->Open();

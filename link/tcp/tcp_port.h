@@ -50,7 +50,7 @@ private:
     [[noreturn]] void raise(const QString &what);
 
     QString m_portName;
-    QTcpSocket m_socket;
+    QTcpSocket m_socket{this};
     bool m_open = false;
     // Inside Write/TransmitChar/Flush a failure is raised, not reported as LineError.
     bool m_inWrite = false;
