@@ -183,13 +183,17 @@ PlantList parsePlantList(QByteArrayView bytes, const QString &listName, const QS
             return refuse(header.line, {},
                           tr("unknown column %1; the columns are %2").arg(quoted(field.trimmed()), columnNames()));
         }
-        if (found >= 0 && columnOf.contains(found))
-            return refuse(header.line, {}, tr("the column %1 is named twice").arg(QLatin1String(kColumns[std::size_t(found)].name)));
+        if (found >= 0 && columnOf.contains(found)) {
+            return refuse(header.line, {},
+                          tr("the column %1 is named twice").arg(QLatin1String(kColumns[std::size_t(found)].name)));
+        }
         columnOf << found;
     }
     for (std::size_t k = 0; k < kColumns.size(); ++k) {
-        if (kColumns[k].required && !columnOf.contains(int(k)))
-            return refuse(header.line, {}, tr("there is no column %1 (the header names the columns)").arg(QLatin1String(kColumns[k].name)));
+        if (kColumns[k].required && !columnOf.contains(int(k))) {
+            return refuse(header.line, {}, tr("there is no column %1 (the header names the columns)")
+                                               .arg(QLatin1String(kColumns[k].name)));
+        }
     }
 
     const Context context{folder, portCheck};
@@ -204,8 +208,11 @@ PlantList parsePlantList(QByteArrayView bytes, const QString &listName, const QS
             const QString value = record.fields.at(f).trimmed();
             const int column = f < columnOf.size() ? columnOf.at(f) : -1;
             if (column < 0) {
-                if (!value.isEmpty())
-                    return refuse(record.line, {}, tr("%1 is in field %2, which has no column name in the header").arg(quoted(value)).arg(f + 1));
+                if (!value.isEmpty()) {
+                    return refuse(record.line, {}, tr("%1 is in field %2, which has no column name in the header")
+                                                       .arg(quoted(value))
+                                                       .arg(f + 1));
+                }
                 continue;
             }
             const Column &desc = kColumns[std::size_t(column)];
@@ -218,14 +225,18 @@ PlantList parsePlantList(QByteArrayView bytes, const QString &listName, const QS
             const Column &desc = kColumns[k];
             const qsizetype at = columnOf.indexOf(int(k));
             const bool given = at >= 0 && at < record.fields.size() && !record.fields.at(at).trimmed().isEmpty();
-            if (desc.required && !given)
-                return refuse(record.line, QLatin1String(desc.name), tr("every module needs a %1").arg(QLatin1String(desc.name)));
+            if (desc.required && !given) {
+                return refuse(record.line, QLatin1String(desc.name),
+                              tr("every module needs a %1").arg(QLatin1String(desc.name)));
+            }
             if (!desc.key || !given)
                 continue;
             const QString key = desc.key(row);
             if (const auto first = seen[k].constFind(key); first != seen[k].constEnd()) {
                 return refuse(record.line, QLatin1String(desc.name),
-                              tr("%1 is also on line %2").arg(quoted(record.fields.at(at).trimmed())).arg(first.value()));
+                              tr("%1 is also on line %2")
+                                  .arg(quoted(record.fields.at(at).trimmed()))
+                                  .arg(first.value()));
             }
             seen[k].insert(key, record.line);
         }

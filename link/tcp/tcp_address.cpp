@@ -40,8 +40,8 @@ QString hostProblem(const QString &host, bool bracketed)
     }
     static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
     if (numeric.match(host).hasMatch()) {
-        static const QRegularExpression dotted(
-            QStringLiteral("^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+        static const QRegularExpression dotted(QStringLiteral(
+            "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
         return dotted.match(host).hasMatch() ? QString() : tr("'%1' is not an IPv4 address").arg(host);
     }
     return isHostName(host) ? QString() : tr("'%1' is not a host name").arg(host);

@@ -152,12 +152,14 @@ void TcpPort::onDropped()
     // connection that fails under a write is seen by its raise.
     if (!m_open || m_inWrite)
         return;
-    if (m_socket.state() == QAbstractSocket::ConnectedState && m_socket.error() != QAbstractSocket::RemoteHostClosedError
-        && m_socket.error() != QAbstractSocket::NetworkError)
+    const QAbstractSocket::SocketError error = m_socket.error();
+    const bool closedByServer = error == QAbstractSocket::RemoteHostClosedError
+                                || error == QAbstractSocket::UnknownSocketError;
+    // An error that leaves the connection up is no loss of the line.
+    if (m_socket.state() == QAbstractSocket::ConnectedState && !closedByServer
+        && error != QAbstractSocket::NetworkError)
         return;
-    const QString reason = m_socket.error() == QAbstractSocket::RemoteHostClosedError || m_socket.error() == QAbstractSocket::UnknownSocketError
-                               ? tr("the device server closed the connection")
-                               : m_socket.errorString();
+    const QString reason = closedByServer ? tr("the device server closed the connection") : m_socket.errorString();
     m_open = false;
     shut();
     emit ConnectedChanged(false);
