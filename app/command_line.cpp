@@ -44,7 +44,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption port(
         QStringLiteral("port"),
-        QStringLiteral("Use the serial port <port> (e.g. /dev/ttyUSB0, COM3, a pseudo-terminal) for this run; "
+        QStringLiteral("Use the serial port <port> (e.g. /dev/ttyUSB0, COM3, a pseudo-terminal, or tcp://HOST:PORT of a "
+                       "serial device server) for this run; "
                        "takes precedence over KORVA410_PORT and the port chosen in Setup."),
         QStringLiteral("port"));
     parser.addOption(port);

@@ -2,6 +2,7 @@
 
 #include "com_port.h"
 #include "remembered_settings.h"
+#include "tcp_address.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -191,6 +192,15 @@ void SetupDialog::refreshPorts()
 void SetupDialog::showPortDetails()
 {
     const QString name = m_port->currentText().trimmed();
+    if (isTcpPortName(name)) {
+        QString problem;
+        const TcpAddress address = parseTcpAddress(name, &problem);
+        m_portDetails->setText(problem.isEmpty()
+                                   ? tr("Serial device server at %1 (raw TCP); its line settings are the server's")
+                                         .arg(address.text())
+                                   : problem);
+        return;
+    }
     for (const PortInfo &port : std::as_const(m_ports)) {
         if (port.name == name) {
             m_portDetails->setText(port.details().isEmpty() ? tr("No details reported") : port.details());

@@ -23,8 +23,9 @@ class ComPort;
 //
 // The port list shows each port with its description, manufacturer and serial
 // number, and is read again from the port source each time it opens; any
-// device path (a pseudo-terminal, a symbolic link) can be typed instead. The
-// details of the chosen port are shown under it. Choosing "Custom" baud rate
+// device path (a pseudo-terminal, a symbolic link) or a serial device server's
+// tcp://HOST:PORT can be typed instead. The details of the chosen port are
+// shown under it (for a device server: its address, or what is wrong with it). Choosing "Custom" baud rate
 // asks for the rate.
 class SetupDialog : public QDialog
 {

@@ -1,6 +1,7 @@
 #include "preflight.h"
 
 #include "port_diagnosis.h"
+#include "tcp_address.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,19 @@ QString portArgumentsProblem(const QStringList &ports, const QString &usage)
 {
     QHash<QString, QString> named; // device -> the argument that named it first
     for (const QString &port : ports) {
+        if (isTcpPortName(port)) {
+            // A device server's port: a well-formed address, each named once.
+            QString problem;
+            const TcpAddress address = parseTcpAddress(port, &problem);
+            if (!problem.isEmpty())
+                return problem;
+            const QString key = QStringLiteral("tcp://") + address.host.toLower() + QLatin1Char(':')
+                                + QString::number(address.port);
+            if (const auto first = named.constFind(key); first != named.constEnd())
+                return QStringLiteral("%1 is named twice; name each port once").arg(port);
+            named.insert(key, port);
+            continue;
+        }
         // A bare name is a device under /dev; one that is not there but is a
         // file here was most likely meant as the settings file.
         const bool path = port.contains(QLatin1Char('/'));

@@ -18,8 +18,9 @@ QString specialFileKind(const QString &path);
 // be swapped.
 QString settingsFileArgumentProblem(const QString &file, const QString &usage);
 
-// PORT arguments that cannot be serial ports (a regular file or a folder),
-// and one device named twice, however spelt (links and "..", resolved).
+// PORT arguments that cannot be serial ports (a regular file or a folder), a
+// malformed tcp://HOST:PORT, and one device named twice, however spelt (links
+// and "..", resolved).
 QString portArgumentsProblem(const QStringList &ports, const QString &usage);
 
 // -o FILE: a folder that does not exist or cannot take the file, or a folder

@@ -1,9 +1,10 @@
 # The link suites run on the scripted fake port, and, once the real port and
-# the simulated module are built, on the real port against korva410-sim too.
+# the simulated module are built, on the real port against korva410-sim too,
+# on its pseudo-terminal and behind ser2net over TCP.
 set(korva_link_suites module_session send_all network_config)
 foreach(suite ${korva_link_suites})
     if(TARGET korva_comport AND TARGET korva_sim AND TARGET korva410-sim)
-        korva_add_test(${suite} TIMED SOURCES sim_line.cpp sim_line.h
+        korva_add_test(${suite} TIMED SOURCES sim_line.cpp sim_line.h device_server.cpp device_server.h
             LIBS korva_testsupport korva_link korva_comport korva_sim
             ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
         target_compile_definitions(tst_${suite} PRIVATE KORVA_SIM_LINE)
@@ -17,3 +18,8 @@ korva_add_test(enable_timer TIMED LIBS korva_link)
 korva_add_test(payload_flush TIMED LIBS korva_testsupport korva_link)
 korva_add_test(trace_text LIBS korva_link)
 korva_add_test(trace_log LIBS korva_link)
+# The line to a device server over TCP, alone and as the serial port class
+# named tcp://HOST:PORT, against a server in the test.
+if(TARGET korva_comport AND UNIX)
+    korva_add_test(tcp_port LIBS korva_comport)
+endif()

@@ -1,6 +1,7 @@
 #include "sim_line.h"
 
 #include "com_port.h"
+#include "device_server.h"
 #include "module_session.h"
 #include "simulated_module.h"
 #include "simulator_process.h"
@@ -54,7 +55,7 @@ private:
 class SimLine : public LineUnderTest
 {
 public:
-    bool start()
+    bool start(bool throughDeviceServer)
     {
         const QString program = qEnvironmentVariable("KORVA410_SIM");
         if (program.isEmpty() || !QFileInfo(program).isExecutable())
@@ -64,6 +65,12 @@ public:
             return false;
         korva::LineSettings settings = m_com.settings();
         settings.portName = m_simulator->path();
+        if (throughDeviceServer) {
+            m_server = std::make_unique<DeviceServer>(QStringList{m_simulator->path()});
+            if (!m_server->problem().isEmpty())
+                return false;
+            settings.portName = m_server->port(1);
+        }
         m_com.applySettings(settings);
         return true;
     }
@@ -98,6 +105,7 @@ private:
     }
 
     std::unique_ptr<SimulatorProcess> m_simulator; // outlives the port on its terminal
+    std::unique_ptr<DeviceServer> m_server; // between the two, when there is one
     korva::ComPort m_com;
     RecordingPort m_recording{m_com};
 };
@@ -107,7 +115,20 @@ private:
 std::unique_ptr<LineUnderTest> makeSimLine()
 {
     auto line = std::make_unique<SimLine>();
-    if (!line->start())
+    if (!line->start(false))
         return nullptr;
     return line;
+}
+
+std::unique_ptr<LineUnderTest> makeDeviceServerLine()
+{
+    auto line = std::make_unique<SimLine>();
+    if (!line->start(true))
+        return nullptr;
+    return line;
+}
+
+QString deviceServerProblem()
+{
+    return DeviceServer({}).problem();
 }

@@ -12,3 +12,11 @@
 //
 // Returns nothing when the simulator is not there or does not start.
 std::unique_ptr<LineUnderTest> makeSimLine();
+
+// The same module behind a serial device server: ser2net bridges its
+// pseudo-terminal to a TCP port on 127.0.0.1, and the real port reaches it as
+// tcp://127.0.0.1:PORT.
+std::unique_ptr<LineUnderTest> makeDeviceServerLine();
+// Why the device-server line cannot be made here (ser2net missing); empty
+// when it can.
+QString deviceServerProblem();

@@ -13,3 +13,4 @@ endif()
 # -DKORVA_SANITIZE=ON build too.
 korva_add_test(settings_file_fuzz LIBS korva_fuzz_settings_file)
 korva_add_test(as_found_backup LIBS korva_store)
+korva_add_test(plant_list LIBS korva_store)

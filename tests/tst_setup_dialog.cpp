@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +87,7 @@ private slots:
     void okOnAnOpenPortWithAMissingNameRaises();
     void listsThePortsWithTheirDetails();
     void theListIsReadAgainWhenItOpens();
+    void aTypedDeviceServerIsShownAndOpened();
     void customAsksForTheRate_data();
     void customAsksForTheRate();
     void okRemembersTheChoiceForTheNextRun();
@@ -265,6 +267,37 @@ void TestSetupDialog::listsThePortsWithTheirDetails()
     dialog.portBox()->lineEdit()->setText(QStringLiteral("/tmp/korva410-sim"));
     QCOMPARE(dialog.portDetails()->text(), QStringLiteral("Not in the system's list: used as typed"));
     QCOMPARE(dialog.settings().portName, QStringLiteral("/tmp/korva410-sim"));
+}
+
+void TestSetupDialog::aTypedDeviceServerIsShownAndOpened()
+{
+    QTcpServer first;
+    QTcpServer second;
+    QVERIFY(first.listen(QHostAddress::LocalHost) && second.listen(QHostAddress::LocalHost));
+    const QString firstName = QStringLiteral("tcp://127.0.0.1:%1").arg(first.serverPort());
+    const QString secondName = QStringLiteral("tcp://127.0.0.1:%1").arg(second.serverPort());
+
+    SetupDialog dialog(LineSettings{}, kPorts);
+    dialog.portBox()->lineEdit()->setText(secondName);
+    QCOMPARE(dialog.portDetails()->text(),
+             QStringLiteral("Serial device server at 127.0.0.1:%1 (raw TCP); its line settings are the server's")
+                 .arg(second.serverPort()));
+    dialog.portBox()->lineEdit()->setText(QStringLiteral("tcp://10.0.0.300:4001"));
+    QVERIFY2(dialog.portDetails()->text().contains(QLatin1String("'10.0.0.300' is not an IPv4 address")),
+             qPrintable(dialog.portDetails()->text()));
+
+    // "OK" on an open port moves it to the server typed.
+    ComPort port;
+    LineSettings settings = port.settings();
+    settings.portName = firstName;
+    port.applySettings(settings);
+    port.Open();
+    QVERIFY(first.waitForNewConnection(10000));
+    whenShown(QStringLiteral("OK"), [&secondName](SetupDialog &shown) { shown.portBox()->lineEdit()->setText(secondName); });
+    QVERIFY(korva::ShowSetupDialog(port));
+    QVERIFY(port.Connected());
+    QCOMPARE(port.settings().portName, secondName);
+    QVERIFY(second.waitForNewConnection(10000));
 }
 
 void TestSetupDialog::theListIsReadAgainWhenItOpens()

@@ -100,12 +100,14 @@ ComPort::~ComPort()
 
 bool ComPort::Connected() const
 {
-    return m_port.isOpen();
+    return m_remote ? m_remote->Connected() : m_port.isOpen();
 }
 
 void ComPort::setCustomBaudRate(qint32 baud)
 {
     m_customBaudRate = baud;
+    if (m_remote)
+        m_remote->setCustomBaudRate(baud);
     if (m_port.isOpen() && m_settings.baudRate == LineSettings::CustomBaud && !m_port.setBaudRate(baud))
         raise(tr("Cannot set the baud rate %1").arg(baud));
 }
@@ -126,10 +128,34 @@ QString ComPort::openErrorMessage(const QString &portName, QSerialPort::SerialPo
     return tr("Cannot open serial port %1: %2.").arg(portName, reason) + explainOpenFailure(portName, error, retry);
 }
 
+void ComPort::openRemote()
+{
+    auto remote = std::make_unique<TcpPort>(m_settings.portName, this);
+    remote->setCustomBaudRate(m_customBaudRate);
+    remote->setRetryAdvice(m_retryAdvice);
+    remote->Open();
+    connect(remote.get(), &Port::RxChar, this, &Port::RxChar);
+    connect(remote.get(), &Port::LineError, this, &Port::LineError);
+    // Open and Close report here; a dropped connection reports through the line.
+    connect(remote.get(), &Port::ConnectedChanged, this, [this](bool connected) {
+        if (!connected)
+            emit ConnectedChanged(false);
+    });
+    m_remote = std::move(remote);
+    emit ConnectedChanged(true);
+}
+
 void ComPort::Open()
 {
-    if (m_port.isOpen())
+    if (Connected())
         return;
+    if (isTcpPortName(m_settings.portName)) {
+        // A connection that dropped is replaced by a new one.
+        m_remote.reset();
+        openRemote();
+        return;
+    }
+    m_remote.reset();
     // Every spelling of one device opens, and locks, the device itself.
     m_port.setPortName(portDevice(m_settings.portName));
     m_port.clearError();
@@ -174,6 +200,12 @@ void ComPort::setModemLinesInactive()
 
 void ComPort::Close()
 {
+    if (m_remote) {
+        // Closed by the line's own signal, which is passed on.
+        m_remote->Close();
+        m_remote.reset();
+        return;
+    }
     if (!m_port.isOpen())
         return;
     m_port.clear(QSerialPort::AllDirections);
@@ -183,6 +215,8 @@ void ComPort::Close()
 
 QByteArray ComPort::ReadStr(qint64 count)
 {
+    if (m_remote)
+        return m_remote->ReadStr(count);
     if (!m_port.isOpen() || count <= 0)
         return {};
     return m_port.read(count);
@@ -190,6 +224,8 @@ QByteArray ComPort::ReadStr(qint64 count)
 
 void ComPort::Write(const QByteArray &bytes)
 {
+    if (m_remote)
+        return m_remote->Write(bytes);
     if (!m_port.isOpen())
         throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
     if (bytes.isEmpty())
@@ -212,6 +248,8 @@ void ComPort::Write(const QByteArray &bytes)
 
 void ComPort::TransmitChar(char byte)
 {
+    if (m_remote)
+        return m_remote->TransmitChar(byte);
     if (!m_port.isOpen())
         throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
     m_inWrite = true;
@@ -224,6 +262,8 @@ void ComPort::TransmitChar(char byte)
 
 void ComPort::Flush()
 {
+    if (m_remote)
+        return m_remote->Flush();
     if (!m_port.isOpen())
         throw Error(tr("Cannot write to serial port %1: the port is not open.").arg(m_settings.portName));
     m_inWrite = true;
@@ -253,7 +293,7 @@ void ComPort::applySettings(const LineSettings &settings)
 {
     const bool renamed = settings.portName != m_settings.portName;
     m_settings = settings;
-    if (!m_port.isOpen())
+    if (!Connected())
         return;
     if (renamed) {
         // What was already written (a payload that just went out) still
@@ -266,6 +306,9 @@ void ComPort::applySettings(const LineSettings &settings)
         Open();
         return;
     }
+    // A device server's line settings are its own configuration.
+    if (m_remote)
+        return;
     // Each setting is tried; the ones the device refuses are named. (A
     // pseudo-terminal, for one, carries 8 data bits without parity only.)
     QStringList refused;

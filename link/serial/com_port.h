@@ -2,10 +2,13 @@
 
 #include "line_settings.h"
 #include "port.h"
+#include "tcp_port.h"
 
 #include <QSerialPort>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace korva {
 
@@ -16,6 +19,10 @@ namespace korva {
 // while the port is open; a device without modem-control lines (a
 // pseudo-terminal) is accepted all the same. A device that vanishes while open
 // closes the port and raises LineError.
+//
+// A port named "tcp://HOST:PORT" is a module behind a serial device server:
+// the line then runs over a TcpPort, and the serial settings are the server's
+// (kept here, not applied).
 class ComPort : public Port
 {
     Q_OBJECT
@@ -64,8 +71,12 @@ private:
     void pushLineSettings();
     void setModemLinesInactive();
     [[noreturn]] void raise(const QString &what);
+    // The line to a device server for a tcp:// name, made and opened.
+    void openRemote();
 
     QSerialPort m_port;
+    // The line while the port is named tcp://HOST:PORT and open (or dropped).
+    std::unique_ptr<TcpPort> m_remote;
     LineSettings m_settings;
     // The component's own default; the window writes 115200 before every open.
     qint32 m_customBaudRate = 9600;

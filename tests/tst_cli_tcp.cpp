@@ -1,0 +1,227 @@
+// korva410-cli on modules behind a serial device server: ser2net bridges each
+// simulated module's pseudo-terminal to a TCP port, and the command line
+// reaches it as tcp://127.0.0.1:PORT. The same checks run on the
+// pseudo-terminals themselves, as rows of one table.
+#include "device_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+constexpr int kLineCh1Name = 1;
+constexpr int kLineSerial = 115;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The file with its line-th line (1 is the first) replaced.
+QByteArray withLine(const QByteArray &file, int line, const QByteArray &text)
+{
+    QList<QByteArray> lines = file.split('\n');
+    lines[line - 1] = text + '\r';
+    return lines.join('\n');
+}
+
+QByteArray lineOf(const QByteArray &file, int line) { return file.split('\n').value(line - 1).trimmed(); }
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A rack of simulated modules, reached on their pseudo-terminals or, with a
+// device server, over TCP.
+class Modules
+{
+public:
+    Modules(int count, bool behindDeviceServer)
+    {
+        m_log = QDir(m_dir.path()).filePath(QStringLiteral("exchange.log"));
+        m_sim.setProgram(qEnvironmentVariable("KORVA410_SIM"));
+        m_sim.setArguments({QStringLiteral("--count"), QString::number(count), QStringLiteral("--log"), m_log});
+        m_sim.start();
+        m_sim.waitForStarted(10000);
+        while (m_devices.size() < count && (m_sim.canReadLine() || m_sim.waitForReadyRead(10000)))
+            m_devices << QString::fromLocal8Bit(m_sim.readLine()).trimmed();
+        if (m_devices.size() != count) {
+            m_problem = QStringLiteral("korva410-sim did not start");
+            return;
+        }
+        if (behindDeviceServer) {
+            m_server = std::make_unique<DeviceServer>(m_devices);
+            m_problem = m_server->problem();
+        }
+    }
+    ~Modules()
+    {
+        m_server.reset();
+        m_sim.terminate();
+        if (!m_sim.waitForFinished(10000))
+            m_sim.kill();
+    }
+    QString problem() const { return m_problem; }
+    QString port(int n) const { return m_server ? m_server->port(n) : m_devices.value(n - 1); }
+    DeviceServer *server() { return m_server.get(); }
+    QString log() const { return QString::fromUtf8(readFile(m_log)); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_log;
+    QProcess m_sim;
+    QStringList m_devices;
+    std::unique_ptr<DeviceServer> m_server;
+    QString m_problem;
+};
+
+Run cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(qEnvironmentVariable("KORVA410_CLI"), arguments);
+    Run run;
+    if (!process.waitForFinished(kWaitMs))
+        return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class TestCliTcp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lines_data();
+    void readWriteAndClone_data() { lines_data(); }
+    void readWriteAndClone();
+    void connectionDroppedMidWrite();
+    void unreachableAndMalformedAddresses_data();
+    void unreachableAndMalformedAddresses();
+
+private:
+    QTemporaryDir m_work;
+};
+
+void TestCliTcp::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("KORVA410_SIM") || qEnvironmentVariableIsEmpty("KORVA410_CLI"))
+        QFAIL("KORVA410_SIM and KORVA410_CLI must name the executables (CTest sets them)");
+    // Without the device server the suite fails, it does not skip.
+    const QString missing = DeviceServer({}).problem();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+}
+
+void TestCliTcp::lines_data()
+{
+    QTest::addColumn<bool>("behindDeviceServer");
+    QTest::newRow("pseudo-terminals") << false;
+    QTest::newRow("device server (ser2net)") << true;
+}
+
+void TestCliTcp::readWriteAndClone()
+{
+    QFETCH(bool, behindDeviceServer);
+    Modules modules(2, behindDeviceServer);
+    QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("module.dat"));
+    const QString backups = QDir(m_work.path()).filePath(QStringLiteral("backups"));
+
+    const Run read = cli({QStringLiteral("read"), modules.port(1), QStringLiteral("-o"), file});
+    QVERIFY2(read.status == 0, read.err.constData());
+    const QByteArray asRead = readFile(file);
+    QCOMPARE(asRead.count('\n'), 125);
+
+    // Written back whole, the module reads as it was.
+    const Run write = cli({QStringLiteral("write"), modules.port(1), file, QStringLiteral("--network"),
+                           QStringLiteral("--mac"), QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(write.status == 0, write.err.constData());
+    QCOMPARE(cli({QStringLiteral("read"), modules.port(1)}).out, asRead);
+
+    // One file to both, each keeping its identity.
+    const QString renamed = QDir(m_work.path()).filePath(QStringLiteral("renamed.dat"));
+    QVERIFY(writeFile(renamed, withLine(asRead, kLineCh1Name, "Pump DE")));
+    const Run clone = cli({QStringLiteral("clone"), renamed, modules.port(1), modules.port(2),
+                           QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(clone.status == 0, clone.out + clone.err);
+    const QByteArray first = cli({QStringLiteral("read"), modules.port(1)}).out;
+    const QByteArray second = cli({QStringLiteral("read"), modules.port(2)}).out;
+    QCOMPARE(lineOf(first, kLineCh1Name), QByteArray("Pump DE"));
+    QCOMPARE(lineOf(second, kLineCh1Name), QByteArray("Pump DE"));
+    QCOMPARE(lineOf(first, kLineSerial), QByteArray("21070415"));
+    QCOMPARE(lineOf(second, kLineSerial), QByteArray("21070416"));
+}
+
+void TestCliTcp::connectionDroppedMidWrite()
+{
+    Modules modules(1, true);
+    QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
+    const QString file = QDir(m_work.path()).filePath(QStringLiteral("drop.dat"));
+    const QString backups = QDir(m_work.path()).filePath(QStringLiteral("drop-backups"));
+    QCOMPARE(cli({QStringLiteral("read"), modules.port(1), QStringLiteral("-o"), file}).status, 0);
+
+    QProcess write;
+    write.start(qEnvironmentVariable("KORVA410_CLI"),
+                {QStringLiteral("write"), modules.port(1), file, QStringLiteral("--backup-dir"), backups});
+    // The device server loses power once the module has taken its first section.
+    QTRY_VERIFY_WITH_TIMEOUT(modules.log().contains(QLatin1String("(channel set)")), kWaitMs);
+    modules.server()->kill();
+    QVERIFY(write.waitForFinished(kWaitMs));
+    QCOMPARE(write.exitCode(), 1);
+    const QString message = QString::fromLocal8Bit(write.readAllStandardError());
+    QCOMPARE(message.count(QLatin1Char('\n')), 1);
+    QVERIFY2(message.contains(modules.port(1)), qPrintable(message));
+    // The module as found was kept before the first section went out.
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
+}
+
+void TestCliTcp::unreachableAndMalformedAddresses_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("gist");
+
+    QTest::newRow("nothing listens") << QString() << "refused";
+    QTest::newRow("IPv4 out of range") << "tcp://10.0.0.300:4001" << "'10.0.0.300' is not an IPv4 address";
+    QTest::newRow("no port") << "tcp://10.0.0.5" << "no port is given";
+}
+
+void TestCliTcp::unreachableAndMalformedAddresses()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, gist);
+    if (port.isEmpty()) {
+        // A port on which nothing listens: taken from a device server that is gone.
+        Modules modules(1, true);
+        QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
+        port = modules.port(1);
+        modules.server()->kill();
+    }
+    const Run run = cli({QStringLiteral("read"), port});
+    QCOMPARE(run.status, 2);
+    const QString message = QString::fromLocal8Bit(run.err);
+    QCOMPARE(message.count(QLatin1Char('\n')), 1);
+    QVERIFY2(message.contains(gist), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(TestCliTcp)
+
+#include "tst_cli_tcp.moc"
