@@ -139,10 +139,10 @@ void ComPort::openRemote()
     // Open and Close report here; a dropped connection reports through the line.
     connect(remote.get(), &Port::ConnectedChanged, this, [this](bool connected) {
         if (!connected)
-            emit ConnectedChanged(false);
+            Q_EMIT ConnectedChanged(false);
     });
     m_remote = std::move(remote);
-    emit ConnectedChanged(true);
+    Q_EMIT ConnectedChanged(true);
 }
 
 void ComPort::Open()
@@ -178,7 +178,7 @@ void ComPort::Open()
         m_port.close();
         throw;
     }
-    emit ConnectedChanged(true);
+    Q_EMIT ConnectedChanged(true);
 }
 
 void ComPort::setModemLinesInactive()
@@ -210,7 +210,7 @@ void ComPort::Close()
         return;
     m_port.clear(QSerialPort::AllDirections);
     m_port.close();
-    emit ConnectedChanged(false);
+    Q_EMIT ConnectedChanged(false);
 }
 
 QByteArray ComPort::ReadStr(qint64 count)
@@ -283,7 +283,7 @@ void ComPort::raise(const QString &what)
     m_port.clearError();
     if (gone) {
         m_port.close();
-        emit ConnectedChanged(false);
+        Q_EMIT ConnectedChanged(false);
         throw Error(tr("%1: the device is gone (%2). The port has been closed.").arg(what, reason));
     }
     throw Error(tr("%1: %2.").arg(what, reason));
@@ -296,13 +296,17 @@ void ComPort::applySettings(const LineSettings &settings)
     if (!Connected())
         return;
     if (renamed) {
-        // What was already written (a payload that just went out) still
-        // reaches the old port's device: only the input is discarded.
-        while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(1000)) {
+        if (m_remote) {
+            Close();
+        } else {
+            // What was already written (a payload that just went out) still
+            // reaches the old port's device: only the input is discarded.
+            while (m_port.bytesToWrite() > 0 && m_port.waitForBytesWritten(1000)) {
+            }
+            m_port.clear(QSerialPort::Input);
+            m_port.close();
+            Q_EMIT ConnectedChanged(false);
         }
-        m_port.clear(QSerialPort::Input);
-        m_port.close();
-        emit ConnectedChanged(false);
         Open();
         return;
     }
@@ -347,7 +351,7 @@ void ComPort::onReadyRead()
 {
     const qint64 waiting = m_port.bytesAvailable();
     if (waiting > 0)
-        emit RxChar(static_cast<int>(std::min<qint64>(waiting, std::numeric_limits<int>::max())));
+        Q_EMIT RxChar(static_cast<int>(std::min<qint64>(waiting, std::numeric_limits<int>::max())));
 }
 
 void ComPort::onErrorOccurred(QSerialPort::SerialPortError error)
@@ -369,8 +373,8 @@ void ComPort::onErrorOccurred(QSerialPort::SerialPortError error)
         : m_port.errorString();
     m_port.clearError();
     m_port.close();
-    emit ConnectedChanged(false);
-    emit LineError(tr("The serial port %1 is no longer available (%2). The port has been closed.")
+    Q_EMIT ConnectedChanged(false);
+    Q_EMIT LineError(tr("The serial port %1 is no longer available (%2). The port has been closed.")
                        .arg(m_settings.portName, reason)
                    + lineLostAdvice());
 }
