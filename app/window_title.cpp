@@ -71,7 +71,7 @@ void WindowTitle::show()
 }
 
 // Only the user's own changes count: values set from code (a load, an opened
-// file, a unit's preset scales) emit none of these.
+// file, a unit's preset scales) Q_EMIT none of these.
 void WindowTitle::watchEdits()
 {
     auto mark = [this] { edited(); };

@@ -107,7 +107,7 @@ public:
     QString stateText() const { return m_state; }
     qint64 elapsedMs() const;
 
-signals:
+Q_SIGNALS:
     void progressed();
     void finished();
 

@@ -139,7 +139,7 @@ void EnableTimer::deliverExpiry()
         // Missed periods are not made up: one timeout, the next on the period's grid.
         m_deadline += std::chrono::milliseconds(m_intervalMs) * expiries;
     }
-    emit timeout();
+    Q_EMIT timeout();
 }
 
 void EnableTimer::onFallbackTimeout()
@@ -150,7 +150,7 @@ void EnableTimer::onFallbackTimeout()
         m_enabled = false;
     else
         m_deadline = Clock::now() + std::chrono::milliseconds(m_intervalMs);
-    emit timeout();
+    Q_EMIT timeout();
 }
 
 } // namespace korva

@@ -36,7 +36,7 @@ public:
     // Milliseconds to the next expiry, rounded up; 0 when due, -1 when disabled.
     int remainingTime() const;
 
-signals:
+Q_SIGNALS:
     void timeout();
 
 private:

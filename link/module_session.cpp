@@ -93,8 +93,8 @@ void ModuleSession::issue(const QByteArray &command, Operation operation, bool s
 {
     if (!m_port->Connected()) {
         if (!silentWhenClosed)
-            emit message(msgComPortNotConnect());
-        emit finished(operation, Outcome::PortClosed);
+            Q_EMIT message(msgComPortNotConnect());
+        Q_EMIT finished(operation, Outcome::PortClosed);
         return;
     }
     onLine([&] { m_port->Write(command); });
@@ -102,7 +102,7 @@ void ModuleSession::issue(const QByteArray &command, Operation operation, bool s
     if (operation == ChannelSet)
         m_pendingChannel = channelNumber;
     if (m_operationPending && m_replyTimer.isEnabled())
-        emit finished(Operation(m_pendingOperation), Outcome::Replaced);
+        Q_EMIT finished(Operation(m_pendingOperation), Outcome::Replaced);
     m_replyTimer.setEnabled(true);
     m_replyBuffer.clear();
     m_pendingOperation = qint32(operation);
@@ -178,7 +178,7 @@ void ModuleSession::dropOpenWindow(Outcome outcome)
     m_replyTimer.setEnabled(false);
     if (m_operationPending) {
         m_operationPending = false;
-        emit finished(Operation(m_pendingOperation), outcome);
+        Q_EMIT finished(Operation(m_pendingOperation), outcome);
     }
 }
 
@@ -220,14 +220,14 @@ void ModuleSession::closeReplyWindow()
         closed = makeTrace(TraceEvent::Kind::WindowClosed, m_replyBuffer, operation, outcomeOfClose(operation));
     const auto tellClosed = [&] {
         if (closed)
-            emit traced(*std::exchange(closed, std::nullopt));
+            Q_EMIT traced(*std::exchange(closed, std::nullopt));
     };
     if (m_replyBuffer.isEmpty()) {
         tellClosed();
-        emit windowClosedEmpty();
-        emit message(msgNotReady());
+        Q_EMIT windowClosedEmpty();
+        Q_EMIT message(msgNotReady());
         if (pending)
-            emit finished(operation, Outcome::NotReady);
+            Q_EMIT finished(operation, Outcome::NotReady);
         return;
     }
     Outcome outcome = Outcome::Done;
@@ -245,13 +245,13 @@ void ModuleSession::closeReplyWindow()
     } catch (...) {
         tellClosed();
         if (pending)
-            emit finished(operation, Outcome::Failed);
+            Q_EMIT finished(operation, Outcome::Failed);
         throw;
     }
     if (outcome == Outcome::Done)
         reportDone(operation);
     if (pending)
-        emit finished(operation, outcome);
+        Q_EMIT finished(operation, outcome);
 }
 
 // " Send OK " of a section is held back while a send-all run lasts; the
@@ -261,12 +261,12 @@ void ModuleSession::reportDone(Operation operation)
     switch (operation) {
     case LoadAll:
     case NetworkLoad:
-    case MacLoad: emit message(msgLoadOk()); break;
+    case MacLoad: Q_EMIT message(msgLoadOk()); break;
     case NetworkSet:
-    case MacSet: emit message(msgSendOk()); break;
+    case MacSet: Q_EMIT message(msgSendOk()); break;
     default:
         if (!m_sequencer.isRunning())
-            emit message(msgSendOk());
+            Q_EMIT message(msgSendOk());
         break;
     }
 }
@@ -289,12 +289,12 @@ Outcome ModuleSession::finishLoadAll()
 {
     const qsizetype size = qsizetype(m_settingsImage.size());
     if (m_replyBuffer.size() < size) {
-        emit message(msgIncompleteAnswer(m_replyBuffer.size(), size));
+        Q_EMIT message(msgIncompleteAnswer(m_replyBuffer.size(), size));
         return Outcome::ShortReply;
     }
     copyFrom(m_replyBuffer, 0, std::span<quint8, kImageSize>(m_settingsImage));
     m_imageLoadedSinceOpen = true;
-    emit imageLoaded(m_settingsImage);
+    Q_EMIT imageLoaded(m_settingsImage);
     return Outcome::Done;
 }
 
@@ -305,12 +305,12 @@ Outcome ModuleSession::finishBlockLoad(Operation operation)
         if (m_replyBuffer.size() < kNetworkReadMinReply)
             return Outcome::ShortReply;
         copyFrom(m_replyBuffer, kReadReplySkip, std::span<quint8, kNetworkReadBytes>(m_networkBlock.data(), kNetworkReadBytes));
-        emit networkLoaded(m_networkBlock);
+        Q_EMIT networkLoaded(m_networkBlock);
     } else {
         if (m_replyBuffer.size() < kMacReadMinReply)
             return Outcome::ShortReply;
         copyFrom(m_replyBuffer, kReadReplySkip, std::span<quint8, kMacReadBytes>(m_macBlock.data(), kMacReadBytes));
-        emit macLoaded(m_macBlock);
+        Q_EMIT macLoaded(m_macBlock);
     }
     return Outcome::Done;
 }
@@ -322,7 +322,7 @@ void ModuleSession::onReplyTimer()
     try {
         closeReplyWindow();
     } catch (const Error &e) {
-        emit failed(e.message());
+        Q_EMIT failed(e.message());
     }
 }
 
@@ -333,7 +333,7 @@ void ModuleSession::onSendAllTimer()
     try {
         sendAllStep();
     } catch (const Error &e) {
-        emit failed(e.message());
+        Q_EMIT failed(e.message());
     }
 }
 
@@ -341,7 +341,7 @@ void ModuleSession::onConnectedChanged(bool connected)
 {
     if (!connected)
         m_imageLoadedSinceOpen = false;
-    emit connectionChanged(connected);
+    Q_EMIT connectionChanged(connected);
 }
 
 // The line went away under an open port: the port is closed by now. The open
@@ -353,8 +353,8 @@ void ModuleSession::onLineError(const QString &text)
     m_sequencer.stop();
     TraceEvent event = makeTrace(TraceEvent::Kind::LineLost, {}, Operation(m_pendingOperation), Outcome::Failed);
     event.text = text;
-    emit traced(event);
-    emit lineLost(text);
+    Q_EMIT traced(event);
+    Q_EMIT lineLost(text);
 }
 
 TraceEvent ModuleSession::makeTrace(TraceEvent::Kind kind, const QByteArray &bytes, Operation operation,
@@ -375,7 +375,7 @@ bool ModuleSession::isTraced() const { return receivers(SIGNAL(traced(korva::Tra
 void ModuleSession::trace(TraceEvent::Kind kind, const QByteArray &bytes, Operation operation, Outcome outcome)
 {
     if (isTraced())
-        emit traced(makeTrace(kind, bytes, operation, outcome));
+        Q_EMIT traced(makeTrace(kind, bytes, operation, outcome));
 }
 
 } // namespace korva

@@ -143,7 +143,7 @@ public:
     // True once a load-all has been taken since the port was last opened.
     bool hasLoadedImage() const { return m_imageLoadedSinceOpen; }
 
-signals:
+Q_SIGNALS:
     // " Com Port Not Connect ", " Send OK ", " Load OK ", " Not Ready ", or the
     // notice of an incomplete load-all answer: what the user is told.
     void message(const QString &text);

@@ -42,7 +42,7 @@ public:
     // from the event loop all the same. Raises korva::Error when refused.
     virtual void Flush() {}
 
-signals:
+Q_SIGNALS:
     void RxChar(int count);
     // The line failed while open (the device vanished, a read or write error
     // outside of Write/TransmitChar). The port is closed by then; message

@@ -14,7 +14,7 @@ SendAllSequencer::SendAllSequencer(const Port &port, QObject *parent)
 void SendAllSequencer::start()
 {
     if (!m_port.Connected()) {
-        emit message(msgComPortNotConnect());
+        Q_EMIT message(msgComPortNotConnect());
         return;
     }
     m_state.SendAllIndex = 0;
@@ -33,7 +33,7 @@ void SendAllSequencer::endRun(bool completed)
     if (!isRunning())
         return;
     m_state.SendAllRunning = 0;
-    emit finished(completed);
+    Q_EMIT finished(completed);
 }
 
 void SendAllSequencer::step()
@@ -41,8 +41,8 @@ void SendAllSequencer::step()
     if (!m_port.Connected()) {
         m_timer.setEnabled(false);
         m_state.SendAllRunning = 0;
-        emit message(msgComPortNotConnect());
-        emit finished(false);
+        Q_EMIT message(msgComPortNotConnect());
+        Q_EMIT finished(false);
         return;
     }
     try {

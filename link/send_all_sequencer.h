@@ -57,7 +57,7 @@ public:
     EnableTimer &timer() { return m_timer; }
     const EnableTimer &timer() const { return m_timer; }
 
-signals:
+Q_SIGNALS:
     void message(const QString &text);
     // The run ended: completed after the last section, or not.
     void finished(bool completed);

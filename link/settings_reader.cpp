@@ -10,16 +10,16 @@ namespace {
 struct Load {
     bool ReadParts::*wanted;
     Operation operation;
-    void (ModuleSession::*issue)();
+    void (*issue)(ModuleSession &session);
     void (*take)(const ModuleSession &session, ModuleSettings &settings);
 };
 
 constexpr Load kLoads[] = {
-    {&ReadParts::image, Operation::LoadAll, &ModuleSession::loadAll,
+    {&ReadParts::image, Operation::LoadAll, [](ModuleSession &session) { session.loadAll(); },
      [](const ModuleSession &session, ModuleSettings &settings) { settings.image = session.settingsImage(); }},
-    {&ReadParts::network, Operation::NetworkLoad, &ModuleSession::loadNetwork,
+    {&ReadParts::network, Operation::NetworkLoad, [](ModuleSession &session) { session.loadNetwork(); },
      [](const ModuleSession &session, ModuleSettings &settings) { settings.network = session.networkBlock(); }},
-    {&ReadParts::mac, Operation::MacLoad, &ModuleSession::loadMac,
+    {&ReadParts::mac, Operation::MacLoad, [](ModuleSession &session) { session.loadMac(); },
      [](const ModuleSession &session, ModuleSettings &settings) { settings.mac = session.macBlock(); }},
 };
 constexpr int kLoadCount = int(std::size(kLoads));
@@ -50,7 +50,7 @@ void SettingsReader::issueFrom(int step)
         return;
     }
     m_step = step;
-    (m_session.*kLoads[step].issue)();
+    kLoads[step].issue(m_session);
 }
 
 void SettingsReader::onFinished(Operation operation, Outcome outcome)

@@ -231,7 +231,7 @@ void PtyServer::takeCount(int held)
     }
     m_closedSinceCount = false;
     if (m_clients != before)
-        emit clientCountChanged(m_clients);
+        Q_EMIT clientCountChanged(m_clients);
 }
 
 void PtyServer::onDeviceOpenedOrClosed()
@@ -287,7 +287,7 @@ void PtyServer::close()
         m_linkPath.clear();
     }
     if (wasOpen)
-        emit closed();
+        Q_EMIT closed();
 }
 
 void PtyServer::onReadable()

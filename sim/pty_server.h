@@ -60,7 +60,7 @@ public:
     // or close; -1 where opens and closes cannot be watched.
     int clientCount() const { return m_clients; }
 
-signals:
+Q_SIGNALS:
     void closed();
     // A program opened or closed the device; the exclusive mode is already
     // cleared when count is 0.

@@ -327,11 +327,11 @@ void SimulatedModule::answer(const QByteArray &bytes)
     const auto send = [this, reply, vanishNow] {
         if (!reply.isEmpty()) {
             log(QStringLiteral("-> %1 (%2 bytes)").arg(hexBytes(reply)).arg(reply.size()));
-            emit output(reply);
+            Q_EMIT output(reply);
         }
         if (vanishNow) {
             log(QStringLiteral("   leaving the line in the middle of the exchange"));
-            emit vanished();
+            Q_EMIT vanished();
         }
     };
     if (m_options.replyDelayMs > 0)
@@ -400,7 +400,7 @@ QDateTime SimulatedModule::clockTime() const
 void SimulatedModule::log(const QString &text)
 {
     const double seconds = static_cast<double>(m_clockSinceStart.elapsed()) / 1000.0;
-    emit logged(QStringLiteral("[%1] %2").arg(seconds, 9, 'f', 3).arg(text));
+    Q_EMIT logged(QStringLiteral("[%1] %2").arg(seconds, 9, 'f', 3).arg(text));
 }
 
 } // namespace korva

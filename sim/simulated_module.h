@@ -85,7 +85,7 @@ public:
     static NetworkBlock factoryNetworkBlock();
     static MacBlock factoryMacBlock();
 
-signals:
+Q_SIGNALS:
     void output(const QByteArray &bytes);
     void logged(const QString &line);
     // The module has left the line; whoever serves it should close the terminal.

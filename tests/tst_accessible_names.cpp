@@ -43,7 +43,7 @@ class TestAccessibleNames : public QObject
         return node ? node->text(QAccessible::Name) : QStringLiteral("(not in the tree)");
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         form = std::make_unique<TForm1>(std::make_unique<FakePort>());

@@ -23,7 +23,7 @@ const QDateTime kTime(QDate(2026, 12, 16), QTime(9, 5, 7));
 class TestAsFoundBackup : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void fileNames_data();
     void fileNames();
     void writesTheBytesUnderItsName();

@@ -67,7 +67,7 @@ class TestCheckGroup : public QObject
         shown.clear();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

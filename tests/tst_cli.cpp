@@ -222,7 +222,7 @@ QStringList tableRow(const QByteArray &out, int n)
 class TestCli : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void readThenWriteLeavesTheModuleByteIdentical();
@@ -457,7 +457,7 @@ void TestCli::cloneKeepsEachModulesIdentity()
     for (int n = 1; n <= 4; ++n)
         arguments << rack.port(n);
     const Run run = cli(arguments);
-    QVERIFY2(run.status == 0, run.out + run.err);
+    QVERIFY2(run.status == 0, QByteArray(run.out + run.err).constData());
 
     for (int n = 1; n <= 4; ++n) {
         QByteArray expected = source;
@@ -788,7 +788,7 @@ void TestCli::writeKeepsTheSerialNumber()
     const QList<QByteArray> read = lines(readModule(rack.port(1)));
     QCOMPARE(read.value(kLineSerial - 1), held);
     QCOMPARE(read.value(kLineCh1Name - 1), QByteArray("Pump DE"));
-    QVERIFY2(run.out.contains("(serial number " + held + ";"), run.out.constData());
+    QVERIFY2(run.out.contains(QByteArray("(serial number " + held + ";")), run.out.constData());
 }
 
 // A serial number of all ten bytes (no terminating zero) is sent back as it
@@ -818,7 +818,7 @@ void TestCli::keptIdentityComesBackByteForByte()
     const QString backups = QDir(m_work.path()).filePath(QStringLiteral("backups"));
     const Run run = cli(clone ? QStringList{QStringLiteral("clone"), path, QStringLiteral("--backup-dir"), backups, rack.port(1)}
                               : QStringList{QStringLiteral("write"), rack.port(1), path, QStringLiteral("--backup-dir"), backups});
-    QVERIFY2(run.status == 0, run.out + run.err);
+    QVERIFY2(run.status == 0, QByteArray(run.out + run.err).constData());
     QCOMPARE(rack.sets(1).last(), QStringLiteral("system set"));
     const QByteArray held = rack.lastImage(1);
     QCOMPARE(held.left(10), QByteArray("2107041599"));

@@ -109,7 +109,7 @@ Run cli(const QStringList &arguments)
 class TestCliTcp : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void lines_data();
     void readWriteAndClone_data() { lines_data(); }
@@ -162,7 +162,7 @@ void TestCliTcp::readWriteAndClone()
     QVERIFY(writeFile(renamed, withLine(asRead, kLineCh1Name, "Pump DE")));
     const Run clone = cli({QStringLiteral("clone"), renamed, modules.port(1), modules.port(2),
                            QStringLiteral("--backup-dir"), backups});
-    QVERIFY2(clone.status == 0, clone.out + clone.err);
+    QVERIFY2(clone.status == 0, QByteArray(clone.out + clone.err).constData());
     const QByteArray first = cli({QStringLiteral("read"), modules.port(1)}).out;
     const QByteArray second = cli({QStringLiteral("read"), modules.port(2)}).out;
     QCOMPARE(lineOf(first, kLineCh1Name), QByteArray("Pump DE"));

@@ -7,7 +7,7 @@
 class TestClockPayload : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void payload_data();
     void payload();
 };

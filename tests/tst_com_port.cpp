@@ -115,7 +115,7 @@ class TestComPort : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
 
     void defaultsAre115200EightNoneOne();

@@ -48,7 +48,7 @@ class TestCommandLine : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void parses_data();
     void parses();
     void missingDisplayNeedsNoPlatformChoice_data();

@@ -15,7 +15,7 @@ class TestConversions : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void cleanup() { resetDecimalSeparator(); }
 
     void strToInt_data()

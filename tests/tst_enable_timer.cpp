@@ -20,7 +20,7 @@ class TestEnableTimer : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void startsDisabled();
     void oneShotFiresOnceNotBeforeItsInterval();
     void periodicFiresAgainAndStaysEnabled();

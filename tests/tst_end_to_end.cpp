@@ -51,7 +51,7 @@ class TestEndToEnd : public QObject
         return !form.session().replyTimer().isEnabled() && !form.session().sendAllTimer().isEnabled();
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(simulatorNamed(), kSimulatorUnnamed);

@@ -69,7 +69,7 @@ class TestFieldTables : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void packingLeavesExactlyTheUnusedBytes();
     void settingsFileLines();
     void captions_data();

@@ -50,7 +50,7 @@ class TestForm1 : public QObject
 
     static void click(TForm1 &form, const QString &name) { child<QAbstractButton>(form, name)->click(); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         shown.clear();

@@ -50,7 +50,7 @@ class TestInstall : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void programsWithTheirManPages();
     void programsAnswerHelpWithoutADisplay();
@@ -93,7 +93,7 @@ void TestInstall::programsWithTheirManPages()
         const QString page = path(QStringLiteral("share/man/man1/%1.1.gz").arg(program));
         const Run unpacked = run(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
         const QByteArray text = unpacked.out.toUtf8();
-        QVERIFY2(text.startsWith(".TH " + program.toUpper().toUtf8() + ' '), qPrintable(page));
+        QVERIFY2(text.startsWith(QByteArray(".TH " + program.toUpper().toUtf8() + ' ')), qPrintable(page));
         QVERIFY2(!text.contains('@'), "a placeholder was left unfilled");
         if (man.isEmpty())
             continue;
@@ -151,7 +151,8 @@ void TestInstall::manPagesNameEveryOptionOfTheHelp()
             }
             QVERIFY2(helps.size() > 1, qPrintable(help.out));
         }
-        const QString page = QString::fromUtf8(contents(path(QStringLiteral("share/man/man1/%1.1").arg(program))));
+        const QString page =
+            run(QStringLiteral("gzip"), {QStringLiteral("-dc"), path(QStringLiteral("share/man/man1/%1.1.gz").arg(program))}).out;
         for (const QString &text : std::as_const(helps)) {
             for (const QRegularExpressionMatch &match : option.globalMatch(text)) {
                 QString roff = match.captured(1);

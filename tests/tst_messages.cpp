@@ -61,7 +61,7 @@ class TestMessages : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void boxShowsItsMessage_data();
     void boxShowsItsMessage();

@@ -57,7 +57,7 @@ private:
     LineUnderTest &line() { return *rig->line; }
     korva::ModuleSession &session() { return rig->session; }
 
-private slots:
+private Q_SLOTS:
     void startsEmpty();
     void setCommands_data();
     void setCommands();
@@ -434,7 +434,7 @@ void TestModuleSession::transmitFailureStopsPayload()
     QVERIFY(line().settle());
     QVERIFY_THROWS_EXCEPTION(korva::Error, session().closeReplyWindow());
     QVERIFY(!session().replyTimer().isEnabled());
-    QCOMPARE(transmittedIn(line().calls()), (one(3) + startupChannelRecord(3)).left(10));
+    QCOMPARE(transmittedIn(line().calls()), QByteArray(one(3) + startupChannelRecord(3)).left(10));
     QVERIFY(rig->seen.isEmpty());
 }
 

@@ -30,7 +30,7 @@ class TestModuleSessionFuzz : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void sessionKeepsItsPromises_data();
     void sessionKeepsItsPromises();
 };

@@ -35,7 +35,7 @@ const QByteArray kAck = QByteArray::fromHex("06");
 class TestNetworkBlocks : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void ipText_data();
     void ipText();
     void macText_data();
@@ -55,7 +55,7 @@ public:
 private:
     korva::ModuleSession &session() { return rig->session; }
 
-private slots:
+private Q_SLOTS:
     void setFrames_data();
     void setFrames();
     void portClosed_data();

@@ -43,7 +43,7 @@ class TestPacking : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void startupRecords()
     {
         FakePanel panel;

@@ -34,7 +34,7 @@ class TestPayloadFlush : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void payloadIsOneFlushInOrder_data();

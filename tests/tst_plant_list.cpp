@@ -33,7 +33,7 @@ class TestPlantList : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void csvRecords_data();
     void csvRecords();

@@ -51,7 +51,7 @@ class TestPortDiagnosis : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void aMissingPathNamesThePortsThatExist();
     void aPortHeldByAnotherProgramNamesIt();
     void aPathThatIsNoTerminalIsNotASerialPort_data();

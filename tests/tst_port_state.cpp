@@ -50,7 +50,7 @@ class TestPortState : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void aFailedPortChangeInSetupShowsAClosedPort();

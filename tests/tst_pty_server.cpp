@@ -57,7 +57,7 @@ class TestPtyServer : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void exclusiveModeEndsWithItsClient_data();
     void exclusiveModeEndsWithItsClient();
     void exclusiveModeHoldsWhileItsClientStays();

@@ -53,7 +53,7 @@ class TestRecordCompare : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // One byte of the record as the module holds it is changed; the controls
     // reported are exactly those whose field holds that byte.
     void oneByteChanged_data()

@@ -31,7 +31,7 @@ class TestRememberedSettings : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void firstRunKeepsTheDefaults();
     void roundTrip_data();

@@ -40,7 +40,7 @@ class TestScreenFit : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void fitsUnchanged_data();
     void fitsUnchanged();
     void smallScreensScrollToEveryControl_data();

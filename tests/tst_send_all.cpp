@@ -45,7 +45,7 @@ private:
             SCRIPT_OR_SKIP(rig->line->answer(one(command), one(0x06)));
     }
 
-private slots:
+private Q_SLOTS:
     void startsIdle();
     void fullRun();
     void noReplyForOneSection_data();

@@ -52,7 +52,7 @@ class TestSettingsCompare : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void sameSettingsNoDifference()
     {
         const ValuePanel window;

@@ -100,7 +100,7 @@ QVariantMap everythingChanged()
     const FakePanel defaults;
     for (auto it = defaults.controls.begin(); it != defaults.controls.end(); ++it) {
         switch (it->kind) {
-        case Control::Edit: values[it.key()] = it.key().right(18) + "~v"; break;
+        case Control::Edit: values[it.key()] = QString(it.key().right(18) + "~v"); break;
         case Control::Selector: values[it.key()] = int(it->items.size() - 1); break;
         case Control::Check: values[it.key()] = true; break;
         }
@@ -136,7 +136,7 @@ class TestSettingsFile : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void startUpDefaultsAreWrittenExactly();
     void linesSitAtTheirPositions_data();
     void linesSitAtTheirPositions();

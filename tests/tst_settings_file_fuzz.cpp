@@ -49,7 +49,7 @@ class TestSettingsFileFuzz : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void readerStaysConsistent_data();
     void readerStaysConsistent();
 };

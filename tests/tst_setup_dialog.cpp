@@ -77,7 +77,7 @@ class TestSetupDialog : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void captionLabelsAndChoices();
     void opensOnTheCurrentValues_data();
     void opensOnTheCurrentValues();
@@ -350,7 +350,7 @@ void TestSetupDialog::customAsksForTheRate()
         answered ? ask->accept() : ask->reject();
     });
     dialog.baudBox()->setCurrentIndex(0);
-    emit dialog.baudBox()->activated(0); // as the user's choice of "Custom"
+    Q_EMIT dialog.baudBox()->activated(0); // as the user's choice of "Custom"
     QCOMPARE(question, QStringLiteral("Baud rate (bits per second):"));
     QCOMPARE(dialog.baudBox()->currentText(), shown);
     QCOMPARE(dialog.settings().baudRate, rate);

@@ -69,7 +69,7 @@ class TestShortcuts : public QObject
         return out;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

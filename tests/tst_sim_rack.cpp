@@ -10,7 +10,7 @@ using korva::SimulatedModule;
 class TestSimRack : public QObject
 {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void firstModuleIsTheFactorys();
     void everyModuleHasItsOwnIdentity();
     void targetedFaults_data();

@@ -82,7 +82,7 @@ class TestSimulatedModule : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void loadAllAnswersTheImage();
     void factoryImageIsBelievable();
     void setCommandsStoreTheirRecord_data();

@@ -77,7 +77,7 @@ class TestTcpPort : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void addresses_data();
     void addresses();
 

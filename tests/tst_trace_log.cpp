@@ -11,7 +11,7 @@ class TestTraceLog : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // Each event is in the file as soon as it is added, after a start line;
     // a second log on the same file appends.
     void writesAsItGoes()

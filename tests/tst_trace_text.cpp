@@ -27,7 +27,7 @@ class TestTraceText : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void hexAndPrintableColumns()
     {
         QCOMPARE(traceHex(QByteArray("\x23\x00\xff#", 4)), QStringLiteral("23 00 FF 23"));

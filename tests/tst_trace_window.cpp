@@ -30,7 +30,7 @@ class TestTraceWindow : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // Lines are kept before the window was ever shown (it has no view yet),
     // shown when it opens and reach it in batches after; what is kept is
     // what Copy and Save as give.

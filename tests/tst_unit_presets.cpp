@@ -118,7 +118,7 @@ class TestUnitPresets : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void typingLocksAtTheLastKey_data();
     void typingLocksAtTheLastKey();
     void nearMissesUnlockWithoutFilling_data();

@@ -131,7 +131,7 @@ class TestUnplug : public QObject
         connectAndLoad(form, boxes);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(simulatorNamed(), kSimulatorUnnamed);

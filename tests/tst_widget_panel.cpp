@@ -49,7 +49,7 @@ class TestWidgetPanel : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void everyControlThere();
     void renamedControlNamed_data();
     void renamedControlNamed();

@@ -53,7 +53,7 @@ class TestWidgets : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // ---- TComboBox ----------------------------------------------------------
     void comboIsEditableWithoutInsertOrCompletion();
     void comboTypingEmitsOneChangePerKey();

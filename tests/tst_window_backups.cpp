@@ -57,7 +57,7 @@ class TestWindowBackups : public QObject
     }
     static QStringList backups(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(simulatorNamed(), kSimulatorUnnamed);

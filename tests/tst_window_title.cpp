@@ -31,7 +31,7 @@ class TestWindowTitle : public QObject
         return from.isEmpty() ? t : t + QStringLiteral(" — ") + from;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);

@@ -68,5 +68,5 @@ void TComboBox::userEdited()
     }
     m_inUserEdit = false;
     m_userEditPending = true;
-    emit Change();
+    Q_EMIT Change();
 }

@@ -26,7 +26,7 @@ class TComboBox : public QComboBox
 public:
     explicit TComboBox(QWidget *parent = nullptr);
 
-signals:
+Q_SIGNALS:
     void Change();
 
 protected:

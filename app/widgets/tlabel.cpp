@@ -68,5 +68,5 @@ void TLabel::mouseReleaseEvent(QMouseEvent *event)
         m_pressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click)
-        emit Click();
+        Q_EMIT Click();
 }

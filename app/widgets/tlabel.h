@@ -25,7 +25,7 @@ public:
     // is wider), as autoSize applies it.
     int textWidth() const;
 
-signals:
+Q_SIGNALS:
     void Click();
 
 protected:

@@ -57,7 +57,7 @@ void TcpPort::Open()
     // Commands and payloads are a few bytes each: they must leave at once.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_open = true;
-    emit ConnectedChanged(true);
+    Q_EMIT ConnectedChanged(true);
 }
 
 void TcpPort::shut()
@@ -75,7 +75,7 @@ void TcpPort::Close()
         return;
     m_open = false;
     shut();
-    emit ConnectedChanged(false);
+    Q_EMIT ConnectedChanged(false);
 }
 
 QByteArray TcpPort::ReadStr(qint64 count)
@@ -132,7 +132,7 @@ void TcpPort::raise(const QString &what)
     if (m_socket.state() != QAbstractSocket::ConnectedState) {
         m_open = false;
         shut();
-        emit ConnectedChanged(false);
+        Q_EMIT ConnectedChanged(false);
         throw Error(tr("%1: the connection to the device server is gone (%2). The port has been closed.")
                         .arg(what, reason));
     }
@@ -143,7 +143,7 @@ void TcpPort::onReadyRead()
 {
     const qint64 waiting = m_socket.bytesAvailable();
     if (m_open && waiting > 0)
-        emit RxChar(static_cast<int>(std::min<qint64>(waiting, std::numeric_limits<int>::max())));
+        Q_EMIT RxChar(static_cast<int>(std::min<qint64>(waiting, std::numeric_limits<int>::max())));
 }
 
 void TcpPort::onDropped()
@@ -162,8 +162,8 @@ void TcpPort::onDropped()
     const QString reason = closedByServer ? tr("the device server closed the connection") : m_socket.errorString();
     m_open = false;
     shut();
-    emit ConnectedChanged(false);
-    emit LineError(tr("The connection to the serial device server %1 was lost (%2). The port has been closed. When "
+    Q_EMIT ConnectedChanged(false);
+    Q_EMIT LineError(tr("The connection to the serial device server %1 was lost (%2). The port has been closed. When "
                       "the server is reachable again, click \"Connect\" to reconnect.")
                        .arg(m_portName, reason));
 }

@@ -35,7 +35,7 @@ public:
             return;
         m_open = true;
         goneOnNextWrite = false;
-        emit ConnectedChanged(true);
+        Q_EMIT ConnectedChanged(true);
     }
     void Close() override
     {
@@ -43,7 +43,7 @@ public:
             return;
         m_open = false;
         waiting.clear();
-        emit ConnectedChanged(false);
+        Q_EMIT ConnectedChanged(false);
     }
     QByteArray ReadStr(qint64 count) override
     {
@@ -70,14 +70,14 @@ public:
         if (!m_open)
             return;
         waiting.append(bytes);
-        emit RxChar(announced);
+        Q_EMIT RxChar(announced);
     }
     void vanish()
     {
         if (!m_open)
             return;
         Close();
-        emit LineError(QStringLiteral("The device vanished"));
+        Q_EMIT LineError(QStringLiteral("The device vanished"));
     }
 
 private:
@@ -244,7 +244,7 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
             port.arrive(arriving, step == Arrive ? qMax(1, announced) : announced);
             break;
         }
-        case CountWithoutBytes: emit port.RxChar(int(qint16(program.word()))); break;
+        case CountWithoutBytes: Q_EMIT port.RxChar(int(qint16(program.word()))); break;
         case CloseWindow:
             if (!session.isWindowOpen())
                 break;

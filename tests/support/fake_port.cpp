@@ -30,7 +30,7 @@ void FakePort::Open()
     if (failOpen)
         throw korva::Error(QStringLiteral("FakePort: cannot open the port"));
     m_open = true;
-    emit ConnectedChanged(true);
+    Q_EMIT ConnectedChanged(true);
 }
 
 void FakePort::Close()
@@ -40,7 +40,7 @@ void FakePort::Close()
     m_open = false;
     m_incoming.clear();
     ++m_session;
-    emit ConnectedChanged(false);
+    Q_EMIT ConnectedChanged(false);
 }
 
 QByteArray FakePort::ReadStr(qint64 count)
@@ -83,7 +83,7 @@ void FakePort::vanish()
     if (!m_open)
         return;
     Close();
-    emit LineError(QStringLiteral("FakePort: the device is gone"));
+    Q_EMIT LineError(QStringLiteral("FakePort: the device is gone"));
 }
 
 void FakePort::Flush()
@@ -130,7 +130,7 @@ void FakePort::deliver(const QByteArray &bytes)
     for (qsizetype at = 0; at < bytes.size(); at += step) {
         const QByteArray piece = bytes.mid(at, step);
         m_incoming.append(piece);
-        emit RxChar(int(piece.size()));
+        Q_EMIT RxChar(int(piece.size()));
     }
 }
 

@@ -21,7 +21,7 @@ protected:
 
     std::unique_ptr<LinkRig> rig;
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup() { rig.reset(); }
 

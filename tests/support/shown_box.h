@@ -14,5 +14,5 @@ struct Shown {
 
 inline char *toString(const Shown &s)
 {
-    return qstrdup(QStringLiteral("%1 \"%2\"").arg(s.kind == MessageKind::Error ? "error" : "message", s.text).toUtf8());
+    return qstrdup(QStringLiteral("%1 \"%2\"").arg(s.kind == MessageKind::Error ? "error" : "message", s.text).toUtf8().constData());
 }
