@@ -100,6 +100,7 @@ void SimulatedModule::setLineRate(int baud)
 
 void SimulatedModule::receive(const QByteArray &bytes)
 {
+    m_arrivedNs = m_clockSinceStart.nsecsElapsed();
     for (const char byte : bytes)
         takeByte(static_cast<quint8>(byte));
 }
@@ -114,7 +115,7 @@ void SimulatedModule::takeByte(quint8 byte)
         return;
     case State::Payload:
         if (m_payload.isEmpty())
-            m_sinceFirstByte.start();
+            m_firstByteNs = m_arrivedNs;
         m_payload.append(static_cast<char>(byte));
         if (m_payload.size() == m_needed)
             finishPayload();
@@ -185,7 +186,7 @@ void SimulatedModule::startCommand(quint8 byte)
         expectMore(State::Payload);
         return;
     case FrameStart:
-        m_sinceFirstByte.start();
+        m_firstByteNs = m_arrivedNs;
         m_frameData.clear();
         expectMore(State::FrameLength);
         return;
@@ -368,7 +369,7 @@ void SimulatedModule::checkInOnePiece(const QString &what, qsizetype bytes)
         return;
     // Sent in one piece, the last byte follows the first within the bytes'
     // time on the line.
-    const qint64 took = m_sinceFirstByte.nsecsElapsed();
+    const qint64 took = m_arrivedNs - m_firstByteNs;
     const qint64 onLine = bytes * m_byteNs;
     if (took <= onLine)
         return;

@@ -131,7 +131,11 @@ private:
     QRandomGenerator m_random;
     QElapsedTimer m_clockSinceStart;
     qint64 m_byteNs = 0;         // a byte's time on the line; 0: not checked
-    QElapsedTimer m_sinceFirstByte; // of the payload or frame under way
+    // When the bytes being taken arrived (all bytes of one read arrive
+    // together, however long taking them lasts), and when the payload or
+    // frame under way began to arrive; on m_clockSinceStart.
+    qint64 m_arrivedNs = 0;
+    qint64 m_firstByteNs = 0;
 };
 
 // Bytes as two-digit upper-case hex, separated by blanks.
