@@ -21,7 +21,7 @@ packages=(
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation
     xvfb xauth
     desktop-file-utils appstream dpkg-dev man-db
-    ser2net
+    ser2net lintian
 )
 
 missing=()
