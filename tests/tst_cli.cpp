@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 
+#include "support/file_bytes.h"
 #include "test_terminal.h"
 #include <csignal>
 #include <fcntl.h>
@@ -33,18 +34,6 @@ constexpr int kLineCh3Danger = 56;
 constexpr int kLineSlave = 110;
 constexpr int kLineSerial = 115;
 constexpr int kLineIp4 = 119;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QList<QByteArray> lines(const QByteArray &file)
 {

@@ -3,6 +3,8 @@
 // reaches it as tcp://127.0.0.1:PORT. The same checks run on the
 // pseudo-terminals themselves, as rows of one table.
 #include "device_server.h"
+#include "support/file_bytes.h"
+#include "support/test_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,21 +17,9 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+const int kWaitMs = testTimeMs(60000);
 constexpr int kLineCh1Name = 1;
 constexpr int kLineSerial = 115;
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The file with its line-th line (1 is the first) replaced.
 QByteArray withLine(const QByteArray &file, int line, const QByteArray &text)
