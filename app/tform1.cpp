@@ -56,17 +56,9 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
     m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);
     m_asFound = std::make_unique<AsFoundKeeper>(*m_session);
-    m_session->setSectionStep([this](int position) {
-        // The run clicks the section's button as a user would, with the button
-        // as Sender; errors go back to the run, which ends.
-        QWidget *button = ControlTable[std::size_t(kControlTableSendButtons + position)];
-        if (position < 4)
-            Button_Send1Click(button);
-        else if (position == 4)
-            Button_Send5Click(button);
-        else
-            Button_Send6Click(button);
-    });
+    // The run sends each section as its button does; errors go back to the
+    // run, which ends.
+    m_session->setSectionStep([this](int position) { m_link->sendSection(sectionAt(position)); });
     fillControlTable();
     m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session);
     connectHandlers();

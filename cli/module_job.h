@@ -39,7 +39,7 @@ struct JobPlan {
     std::function<ValuePanel(const ValuePanel &asFound)> target;
     QString source; // the settings' origin, for messages
     KeptIdentity keep{}; // the module's own identity parts sent back as found
-    std::array<bool, 6> sections{}; // channels 1..4, AUX, SYSTEM
+    SectionSet sections;
     bool network = false;
     bool mac = false;
     bool clock = false;

@@ -2,6 +2,7 @@
 
 #include "conversions.h"
 #include "error.h"
+#include "field_error.h"
 #include "settings_file_layout.h"
 #include "single_line_text.h"
 
@@ -92,7 +93,12 @@ void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
         QByteArray value = bytes.sliced(start, lineFeed - start).toByteArray();
         value.removeIf([](char c) { return c == kCarriageReturn; });
         start = lineFeed + 1;
-        applyValue(panel, line, bytesToText(value));
+        const QString text = bytesToText(value);
+        try {
+            applyValue(panel, line, text);
+        } catch (const Error &error) {
+            throw FieldError(line, text, error.message());
+        }
     }
 }
 
