@@ -51,10 +51,11 @@ int runRestore(const QStringList &arguments)
     VerbParser verb("restore", QStringLiteral(
         "Writes back to the module on PORT the newest as-found backup of it: the backup folder's newest\n"
         "settings file named by the module's serial number, as read from the module. BACKUP names\n"
-        "another one instead; it must be a backup of this module (the same serial number). Only the\n"
-        "sections and blocks (network, MAC) that differ from what the module holds are written, at the\n"
-        "window's rhythm, after the module as found has been kept as a backup of its own; then the module\n"
-        "is read back and compared. --list shows the module's backups with their times, newest last.\n\n")
+        "another one instead; it must be a backup of this module (the same serial number, unless\n"
+        "--any-serial). Only the sections and blocks (network, MAC) that differ from what the module\n"
+        "holds are written, at the window's rhythm, after the module as found has been kept as a backup\n"
+        "of its own (so a second restore puts back what the first replaced); then the module is read\n"
+        "back and compared. --list shows the module's backups with their times, newest last.\n\n")
         + verificationHelp() + QStringLiteral(
         "\n\nExit status: 0 when the module holds the backup (verified, or already held), 1 otherwise, 2\n"
         "when nothing was tried."));
@@ -62,8 +63,12 @@ int runRestore(const QStringList &arguments)
     verb.addPositional(QStringLiteral("BACKUP"), QStringLiteral("The backup to write (default: the newest)."),
                        QStringLiteral("[BACKUP]"));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the module's backups; write nothing."));
+    const QCommandLineOption anySerial(QStringLiteral("any-serial"),
+                                       QStringLiteral("Write BACKUP even when it holds another serial number than the "
+                                                      "module's (a module whose serial number was changed since)."));
     const QCommandLineOption backupDir = backupDirOption();
     verb.addOption(list);
+    verb.addOption(anySerial);
     verb.addOption(backupDir);
     if (const auto status = verb.parse(arguments, 1, 2))
         return *status;
@@ -109,19 +114,23 @@ int runRestore(const QStringList &arguments)
     plan.sections.fill(true);
     plan.network = true;
     plan.mac = true;
-    plan.target = [chosen, namedBackup, folder](const ValuePanel &asFound) {
+    const bool otherSerial = verb.parser().isSet(anySerial);
+    plan.target = [chosen, namedBackup, folder, otherSerial](const ValuePanel &asFound) {
         const QString serial = asFound.text(serialControl());
         ValuePanel backup;
         if (namedBackup) {
             backup = *namedBackup;
-            if (backup.text(serialControl()) != serial)
+            // Another module's backup would give this one its identity.
+            if (backup.text(serialControl()) != serial && !otherSerial)
                 throw Error(QStringLiteral("%1 is a backup of serial number %2, not of this module (serial number "
-                                           "%3); to give it this module's settings anyway: korva410-cli write")
+                                           "%3); when it is this module's from before its serial number was "
+                                           "changed, add --any-serial")
                                 .arg(QDir::toNativeSeparators(*chosen), backup.text(serialControl()), serial));
         } else {
             const QList<BackupFile> backups = backupsOf(folder, serial);
             if (backups.isEmpty())
-                throw Error(QStringLiteral("there is no as-found backup of serial number %1 in %2")
+                throw Error(QStringLiteral("there is no as-found backup of serial number %1 in %2 (a module whose "
+                                           "serial number was changed since: name its backup, with --any-serial)")
                                 .arg(serial, QDir::toNativeSeparators(folder)));
             *chosen = backups.constLast().path;
             backup = readSettingsFile(*chosen);

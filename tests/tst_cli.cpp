@@ -1274,6 +1274,12 @@ void TestCli::restoreBringsBackTheAsFoundBytes()
     QCOMPARE(refused.status, 1);
     QVERIFY2(refused.err.contains("is a backup of serial number 99999999") && refused.err.contains("nothing was written"),
              refused.err.constData());
+    QCOMPARE(readModule(rack.port(1)), asFound);
+    // It is taken when asked for: the module's own backup from before its serial number was changed.
+    const Run taken = cli({QStringLiteral("restore"), rack.port(1), other, QStringLiteral("--any-serial"),
+                           QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(taken.status == 0, QByteArray(taken.out + taken.err).constData());
+    QCOMPARE(readModule(rack.port(1)), withLine(asFound, kLineSerial, "99999999"));
 }
 
 void TestCli::badPlantListSendsNothing_data()
