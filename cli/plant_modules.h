@@ -48,6 +48,11 @@ QStringList partNames(const PackSelection &parts);
 // MAC block only for one that names a MAC address), back up first, verify.
 JobPlan applyPlan(const PlantModule &module, const QString &backupFolder);
 
+// The values among what the modules are to be given that a module takes but a
+// user rarely means (see unusualValues), each once: a file's named by the file
+// and its line, a row's identity by the list (listName) and the row's line.
+QStringList plantUnusualValues(const QList<PlantModule> &modules, const QString &listName);
+
 // "module3 (Pump 3 DE)", or the port alone for a row without a tag.
 QString moduleName(const PlantRow &row);
 

@@ -91,8 +91,9 @@ int runApply(const QStringList &arguments)
         "field keeps the module's own, byte for byte. Every module written is read back and compared.\n"
         "A module that already holds its row is not written to (and not backed up): running apply again\n"
         "writes nothing. A module that fails does not stop the others. A row of LIST that does not parse\n"
-        "stops everything before any port opens. Ctrl-C or SIGTERM lets every module finish the section\n"
-        "in flight.\n\n"
+        "stops everything before any port opens. Values a module takes but a user rarely means are\n"
+        "warnings (--strict refuses them). Ctrl-C or SIGTERM lets every module finish the section in\n"
+        "flight.\n\n"
         "At the end a table gives each module's port, tag, serial number, whether it was changed, the\n"
         "parts written, the time and the result; a failed module's result says what was written, where\n"
         "its as-found backup is and how to put it back (korva410-cli restore PORT).\n\n"
@@ -104,6 +105,8 @@ int runApply(const QStringList &arguments)
                                     QStringLiteral("Write an HTML page per module and an index page into <dir>."),
                                     QStringLiteral("dir"));
     const QCommandLineOption backupDir = backupDirOption();
+    const QCommandLineOption strict = strictOption();
+    verb.addOption(strict);
     verb.addOption(json);
     verb.addOption(report);
     verb.addOption(backupDir);
@@ -122,6 +125,8 @@ int runApply(const QStringList &arguments)
         err(listRefusal(QStringLiteral("apply"), error.message()));
         return Unusable;
     }
+    if (const auto status = verb.unusualValuesFound(plantUnusualValues(modules, QFileInfo(listPath).fileName()), verb.parser().isSet(strict)))
+        return *status;
     const QString backups = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();
 
     const ReportRun run{ReportKind::Apply, QFileInfo(listPath).absoluteFilePath(), QDateTime::currentDateTime(),

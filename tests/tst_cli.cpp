@@ -259,6 +259,7 @@ private Q_SLOTS:
     void restoreBringsBackTheAsFoundBytes();
     void badPlantListSendsNothing_data();
     void badPlantListSendsNothing();
+    void unusualRowValuesAreNamedByTheirRow();
 
 private:
     Run cli(const QStringList &arguments, const QString &folder = {});
@@ -1326,6 +1327,29 @@ void TestCli::badPlantListSendsNothing()
         QCOMPARE(message.count(QLatin1Char('\n')), 1);
         QVERIFY2(message.contains(gist), qPrintable(message));
     }
+    QCOMPARE(rack.commands(1).size(), commands);
+}
+
+// A value from the list's row is named by the row, one from a settings file by
+// the file's line; --strict refuses them before any port opens.
+void TestCli::unusualRowValuesAreNamedByTheirRow()
+{
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    const QByteArray module = readModule(rack.port(1));
+    const int commands = int(rack.commands(1).size());
+    QVERIFY(writeFile(work.filePath(QStringLiteral("m.dat")), withLine(module, kLineCh1Name, "Pump DE long name")));
+    const QString list = work.filePath(QStringLiteral("plant.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("port,file,slave\n%1,m.dat,0\n").arg(rack.port(1)).toUtf8()));
+
+    const Run run = cli({QStringLiteral("apply"), list, QStringLiteral("--strict")});
+    QCOMPARE(run.status, 2);
+    const QStringList message = QString::fromLocal8Bit(run.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(message.size(), 2);
+    QVERIFY2(message.at(0).contains(QDir::toNativeSeparators(work.filePath(QStringLiteral("m.dat"))) + QLatin1String(" line 1, ")),
+             qPrintable(message.at(0)));
+    QVERIFY2(message.at(1).startsWith(QLatin1String("korva410-cli apply: plant.csv line 2: Slave No.: 0 ")), qPrintable(message.at(1)));
     QCOMPARE(rack.commands(1).size(), commands);
 }
 
