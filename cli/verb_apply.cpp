@@ -173,7 +173,7 @@ int runApply(const QStringList &arguments)
                                 : result.wroteAnything()
                                     ? QStringLiteral("written and verified: %1").arg(written.join(QLatin1String(", ")))
                                     : QStringLiteral("nothing to change");
-        entries.append(ReportEntry{module.row, result.serial, QDateTime::currentDateTime(), result.ok, outcome,
+        entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
                                    verificationText(result), before, after, result.backupPath});
     }
     const int unchanged = int(modules.size()) - changed - int(std::count_if(results.begin(), results.end(), [](const JobResult &r) {

@@ -121,7 +121,7 @@ int runPlan(const QStringList &arguments)
             for (const SettingDifference &difference : std::as_const(planned.changes))
                 out(QStringLiteral("  ") + changeLine(difference));
         }
-        entries.append(ReportEntry{module.row, result.serial, QDateTime::currentDateTime(), result.ok, outcome,
+        entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
                                    QStringLiteral("nothing was written (plan)"), planned.asFound, planned.target, {}});
     }
     if (asJson) {
