@@ -95,7 +95,10 @@ int runPlan(const QStringList &arguments)
         QString outcome;
         if (!result.ok) {
             ++failed;
-            outcome = QStringLiteral("failed: ") + result.error;
+            QString error = result.error;
+            if (error.startsWith(result.port + QLatin1String(": ")))
+                error = error.mid(result.port.size() + 2);
+            outcome = QStringLiteral("failed: ") + error;
         } else if (planned.changes.isEmpty()) {
             outcome = QStringLiteral("nothing to change");
         } else {
