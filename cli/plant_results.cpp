@@ -44,6 +44,7 @@ QJsonArray changesJson(const QList<SettingDifference> &differences)
     QJsonArray list;
     for (const SettingDifference &difference : differences) {
         list.append(QJsonObject{{QStringLiteral("line"), difference.line},
+                                {QStringLiteral("key"), difference.key},
                                 {QStringLiteral("control"), difference.control},
                                 {QStringLiteral("place"), difference.place},
                                 {QStringLiteral("caption"), difference.caption},
