@@ -116,6 +116,23 @@ ModuleJob::ModuleJob(QString port, JobPlan plan, QObject *parent)
 {
     m_result.port = std::move(port);
     m_result.serialKept = m_plan.keep[std::size_t(IdentityPart::Serial)];
+    listParts();
+    m_gap.setSingleShot(true);
+    // Never early: the waits are the module's time.
+    m_gap.setTimerType(Qt::PreciseTimer);
+    connect(&m_gap, &QTimer::timeout, this, &ModuleJob::runNextStep);
+    m_watchdog.setSingleShot(true);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("%1: no answer while %2").arg(m_result.port, m_state));
+    });
+}
+
+ModuleJob::~ModuleJob() = default;
+
+void ModuleJob::listParts()
+{
+    m_result.parts.clear();
+    m_result.partWrites.clear();
     for (int position = 0; position < 6; ++position) {
         if (m_plan.target && m_plan.sections[std::size_t(position)])
             m_result.parts += QLatin1String(kSectionNames[position]);
@@ -128,17 +145,7 @@ ModuleJob::ModuleJob(QString port, JobPlan plan, QObject *parent)
         m_result.parts += QStringLiteral("clock");
     for (qsizetype i = 0; i < m_result.parts.size(); ++i)
         m_result.partWrites += PartWrite::NotWritten;
-    m_gap.setSingleShot(true);
-    // Never early: the waits are the module's time.
-    m_gap.setTimerType(Qt::PreciseTimer);
-    connect(&m_gap, &QTimer::timeout, this, &ModuleJob::runNextStep);
-    m_watchdog.setSingleShot(true);
-    connect(&m_watchdog, &QTimer::timeout, this, [this] {
-        fail(QStringLiteral("%1: no answer while %2").arg(m_result.port, m_state));
-    });
 }
-
-ModuleJob::~ModuleJob() = default;
 
 qint64 ModuleJob::elapsedMs() const
 {
@@ -229,8 +236,17 @@ void ModuleJob::afterAsFoundRead()
     if (m_plan.target) {
         const ValuePanel asFound = panelOfModule(m_result.image, m_result.network, m_result.mac);
         try {
-            m_packed = packSettings(m_plan.target(asFound), m_result.image, m_result.network, m_result.mac,
-                                    m_plan.source, m_plan.selection());
+            const ValuePanel target = m_plan.target(asFound);
+            if (m_plan.narrow) {
+                const PackSelection differing = m_plan.narrow(asFound, target);
+                for (std::size_t position = 0; position < m_plan.sections.size(); ++position)
+                    m_plan.sections[position] = m_plan.sections[position] && differing.sections[position];
+                m_plan.network = m_plan.network && differing.network;
+                m_plan.mac = m_plan.mac && differing.mac;
+                listParts();
+            }
+            m_packed = packSettings(target, m_result.image, m_result.network, m_result.mac, m_plan.source,
+                                    m_plan.selection());
         } catch (const Error &error) {
             fail(QStringLiteral("%1: %2; nothing was written").arg(m_result.port, error.message()));
             return;

@@ -74,6 +74,10 @@ QByteArray settingsFileBytes(const ControlPanel &panel)
         }
         bytes += "\r\n";
     }
+    // A file that begins with the mark's bytes opens without them: a first
+    // text that begins with them goes behind a mark of its own.
+    if (bytes.startsWith(kUtf8ByteOrderMark))
+        bytes.prepend(kUtf8ByteOrderMark);
     return bytes;
 }
 

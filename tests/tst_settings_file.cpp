@@ -252,6 +252,10 @@ void TestSettingsFile::roundTripThroughARealFile_data()
     QTest::newRow("bytes 0x80 to 0xFF") << QVariantMap{{"Edit_Name_Ch2", high},
                                                        {"Edit_Temp_H", QString("100\u00B0C")},
                                                        {"Edit_Mac1", high.right(7)}};
+    // Its bytes are those of the byte order mark that an opened file may
+    // begin with.
+    QTest::newRow("CH1's name begins with the bytes EF BB BF")
+        << QVariantMap{{"Edit_Name_Ch1", QString::fromLatin1("\xEF\xBB\xBFPump")}};
     QTest::newRow("blanks and signs kept") << QVariantMap{{"Edit_Name_Ch3", "  two  blanks "},
                                                           {"Edit_Alert_Ch2", "-0.5"},
                                                           {"Edit_Node1", "+7"}};
