@@ -401,6 +401,8 @@ int main(int argc, char **argv)
     char configDir[] = "/tmp/bench_startup.XXXXXX";
     if (!::mkdtemp(configDir))
         return 1;
+    const std::unique_ptr<char, void (*)(char *)> removeConfig(configDir,
+                                                               [](char *dir) { std::filesystem::remove_all(dir); });
     ::setenv("XDG_CONFIG_HOME", configDir, 1);
     ::setenv("XDG_RUNTIME_DIR", configDir, 1);
 
@@ -477,6 +479,5 @@ int main(int argc, char **argv)
                         median(a.paintedMs) / median(b.paintedMs), median(a.residentMiB) / median(b.residentMiB));
         }
     }
-    std::filesystem::remove_all(configDir);
     return 0;
 }
