@@ -2,9 +2,10 @@
 
 #include "check_result.h"
 #include "difference_mark.h"
+#include "error.h"
 #include "messages.h"
 #include "packing.h"
-#include "protocol_messages.h"
+#include "result_message.h"
 #include "row_walk.h"
 #include "settings_compare.h"
 #include "settings_fields.h"
@@ -28,17 +29,6 @@ namespace {
 
 const QString kVerifyKey = QStringLiteral("check/verifyAfterSend");
 
-bool isSectionSet(Operation operation)
-{
-    return operation == Operation::ChannelSet || operation == Operation::AuxSet || operation == Operation::SystemSet;
-}
-
-template<std::size_t N>
-QByteArray bytesOf(const std::array<quint8, N> &record)
-{
-    return QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(N));
-}
-
 // A system record sent with an empty serial number (byte 0 is 0, as a locked
 // "SN:" sends it) leaves the module's own: what the module should hold then
 // is the record sent with the serial number it had.
@@ -59,10 +49,11 @@ QString moduleToolTip(const QString &value)
 
 } // namespace
 
-CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &session)
+CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &session, Tell tell)
     : m_panel(panel)
     , m_session(session)
     , m_reader(session)
+    , m_tell(std::move(tell))
     , m_verify(window->findChild<QCheckBox *>(QStringLiteral("CheckBox_Verify_Send")))
     , m_trace(new TraceWindow(window))
 {
@@ -74,27 +65,15 @@ CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &sessi
             [this] { showTrace(); });
 
     connect(&m_session, &ModuleSession::traced, m_trace, &TraceWindow::add);
-    connect(&m_session, &ModuleSession::finished, this, &CheckGroup::onFinished);
+    connect(&m_reader, &SettingsReader::loadEnded, this, [this](const OperationResult &result) { m_tell(result); });
     connect(&m_reader, &SettingsReader::finished, this, &CheckGroup::onRead);
     connect(&m_reader, &SettingsReader::failed, this, &CheckGroup::onReadFailed);
-    // A load the user asked for shows the module's values: the marks of the
-    // controls it fills are stale.
-    auto clearOnLoad = [this](LoadedPart part) {
-        return [this, part] {
-            if (!isReading())
-                clearMarks(controlsShownBy(part));
-        };
-    };
-    connect(&m_session, &ModuleSession::imageLoaded, this, clearOnLoad(LoadedPart::Image));
-    connect(&m_session, &ModuleSession::networkLoaded, this, clearOnLoad(LoadedPart::Network));
-    connect(&m_session, &ModuleSession::macLoaded, this, clearOnLoad(LoadedPart::Mac));
 
     auto *group = window->findChild<QWidget *>(QStringLiteral("GroupBox_Check"));
     m_result = new CheckResult(group, [this] { return isBusy() || m_session.sendAllRunning(); });
     for (const char *button : {"Button_All_Send", "Button_Compare"})
         connect(window->findChild<QAbstractButton *>(QLatin1String(button)), &QAbstractButton::clicked, m_result,
                 &CheckResult::refreshSoon);
-    connect(&m_session, &ModuleSession::finished, m_result, &CheckResult::refreshSoon);
     connect(&m_session, &ModuleSession::sendAllFinished, m_result, &CheckResult::refreshSoon);
 
     m_readBackTimer.setSingleShot(true);
@@ -109,14 +88,6 @@ CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &sessi
 CheckGroup::~CheckGroup() = default;
 
 bool CheckGroup::verifyAfterSend() const { return m_verify->isChecked(); }
-
-bool CheckGroup::takesMessage(const QString &text) const
-{
-    if (isReading() && text == msgLoadOk())
-        return true;
-    // A section's " Send OK " waits for its read-back.
-    return verifyAfterSend() && text == msgSendOk() && isSectionSet(Operation(m_session.pendingOperation()));
-}
 
 std::optional<ModuleRead> CheckGroup::reading() const
 {
@@ -201,13 +172,17 @@ void CheckGroup::onRead(const ModuleSettings &settings)
     ShowMessage(differenceMessage(differences.size()));
 }
 
-void CheckGroup::onReadFailed(Operation operation, Outcome outcome)
+void CheckGroup::onReadFailed(Operation operation, Outcome outcome, const QString &refusal)
 {
     if (m_reading != Reading::Compare)
         return;
     m_reading = Reading::None;
     m_result->show(QStringLiteral("Compare: no answer"));
     m_result->refreshSoon();
+    if (!refusal.isEmpty()) {
+        ShowException(refusal);
+        return;
+    }
     // " Not Ready " and an incomplete load all have been said already; the
     // network and MAC reads drop a short answer without a word.
     if (outcome == Outcome::ShortReply && operation != Operation::LoadAll)
@@ -215,32 +190,24 @@ void CheckGroup::onReadFailed(Operation operation, Outcome outcome)
                         .arg(QLatin1String(operationName(operation))));
 }
 
-void CheckGroup::onFinished(Operation operation, Outcome outcome)
+void CheckGroup::sectionEnded(const OperationResult &result)
 {
-    if (m_reading == Reading::ReadBack && operation == Operation::LoadAll) {
-        m_reading = Reading::None;
-        if (outcome == Outcome::Done)
-            verify(m_session.settingsImage());
+    m_result->refreshSoon();
+    if (!verifyAfterSend())
         return;
-    }
-    if (!isSectionSet(operation) || !verifyAfterSend())
-        return;
-    if (outcome != Outcome::Done) {
+    if (!result.done()) {
         // The module did not take it; " Not Ready " says so.
         if (!m_session.sendAllRunning())
             m_sent.clear();
         return;
     }
-    switch (operation) {
-    case Operation::ChannelSet:
-        m_sent[channelSection(m_session.pendingChannel() - 1)] = bytesOf(m_session.channelPayload());
-        break;
-    case Operation::AuxSet: m_sent[Section::Aux] = bytesOf(m_session.auxPayload()); break;
+    switch (result.operation) {
+    case Operation::ChannelSet: m_sent[channelSection(result.channel - 1)] = result.payload; break;
+    case Operation::AuxSet: m_sent[Section::Aux] = result.payload; break;
     default:
         // The serial number the module had is the last load's (a write always
         // follows one since the port was opened).
-        m_sent[Section::System] = withSerialKept(bytesOf(m_session.systemPayload()),
-                                                 sectionIn(m_session.settingsImage(), Section::System));
+        m_sent[Section::System] = withSerialKept(result.payload, sectionIn(m_session.settingsImage(), Section::System));
         break;
     }
     // The sections of a full send are read back once, after the last.
@@ -262,7 +229,27 @@ void CheckGroup::readBack()
         return;
     }
     m_reading = Reading::ReadBack;
-    m_session.loadAll();
+    ModuleRequest *request = nullptr;
+    try {
+        request = m_session.loadAll();
+    } catch (const Error &error) {
+        // The port refused the command: nothing is read back.
+        m_reading = Reading::None;
+        m_sent.clear();
+        m_result->refreshSoon();
+        ShowException(error.message());
+        return;
+    }
+    request->whenDone(this, [this](const OperationResult &result) { onReadBack(result); });
+}
+
+void CheckGroup::onReadBack(const OperationResult &result)
+{
+    m_reading = Reading::None;
+    m_result->refreshSoon();
+    m_tell(result);
+    if (result.done())
+        verify(result.image);
 }
 
 void CheckGroup::verify(const SettingsImage &image)

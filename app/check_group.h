@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,24 +39,27 @@ namespace korva { class TraceLog; }
 // module holds it all, else the marks and the count. Unticked, nothing but
 // the user's own commands goes on the line.
 //
-// While a compare or a read-back runs, the window keeps the loads out of its
-// controls (isReading()) and lets this group hold back the messages that
-// belong to it (takesMessage()). A mark clears when its control changes, on
-// a load or an opened file that shows a new value in it, and on a new
-// compare. The last result stays in the group (CheckResult) until the next.
+// The group's reads are its own requests: their data never reaches the
+// controls, and what the user is told of them goes through the window (Tell,
+// which keeps their " Load OK " to itself). The window hands every section's
+// result to sectionEnded(). A mark clears when its control changes, on a load
+// or an opened file that shows a new value in it, and on a new compare. The
+// last result stays in the group (CheckResult) until the next.
 class CheckGroup : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kReadBackDelayMs = 300;
 
-    CheckGroup(QWidget *window, WidgetPanel &panel, korva::ModuleSession &session);
+    // Tells the user what came of one of the group's reads.
+    using Tell = std::function<void(const korva::OperationResult &result)>;
+
+    CheckGroup(QWidget *window, WidgetPanel &panel, korva::ModuleSession &session, Tell tell);
     ~CheckGroup() override;
 
     bool isReading() const { return m_reading != Reading::None; }
     // A read is under way or a read-back waits for its turn.
     bool isBusy() const { return isReading() || m_readBackTimer.isActive() || m_compareTimer.isActive(); }
-    bool takesMessage(const QString &text) const;
     // The read under way: a compare's or a read-back's.
     std::optional<ModuleRead> reading() const;
     // The same, or one that waits for its turn.
@@ -65,6 +69,9 @@ public:
     void abandon();
 
     void compare();
+    // A section's send ended: with "Verify after Send" ticked, what got out
+    // is read back (after the last section of a send of all sections).
+    void sectionEnded(const korva::OperationResult &result);
     bool verifyAfterSend() const;
     TraceWindow &traceWindow() { return *m_trace; }
     void showTrace();
@@ -79,9 +86,9 @@ public:
 private:
     enum class Reading { None, Compare, ReadBack };
 
-    void onFinished(korva::Operation operation, korva::Outcome outcome);
+    void onReadBack(const korva::OperationResult &result);
     void onRead(const korva::ModuleSettings &settings);
-    void onReadFailed(korva::Operation operation, korva::Outcome outcome);
+    void onReadFailed(korva::Operation operation, korva::Outcome outcome, const QString &refusal);
     void startCompare();
     void readBack();
     void verify(const korva::SettingsImage &image);
@@ -92,6 +99,7 @@ private:
     WidgetPanel &m_panel;
     korva::ModuleSession &m_session;
     korva::SettingsReader m_reader;
+    Tell m_tell;
     QCheckBox *m_verify = nullptr;
     CheckResult *m_result = nullptr;
     TraceWindow *m_trace = nullptr;

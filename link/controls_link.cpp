@@ -23,45 +23,45 @@ ControlsLink::~ControlsLink()
         QObject::disconnect(read);
 }
 
-void ControlsLink::sendChannel(int tag)
+ModuleRequest *ControlsLink::sendChannel(int tag)
 {
     const int index = ((tag % 4) + 4) % 4;
     PackChannel(m_panel, index, ChannelStaging);
-    m_session.sendChannel(index, ChannelStaging);
+    return m_session.sendChannel(index, ChannelStaging);
 }
 
-void ControlsLink::sendAux()
+ModuleRequest *ControlsLink::sendAux()
 {
     PackAux(m_panel, AuxStaging);
-    m_session.sendAux(AuxStaging);
+    return m_session.sendAux(AuxStaging);
 }
 
-void ControlsLink::sendSystem()
+ModuleRequest *ControlsLink::sendSystem()
 {
     PackSystem(m_panel, SystemStaging);
-    m_session.sendSystem(SystemStaging);
+    return m_session.sendSystem(SystemStaging);
 }
 
-void ControlsLink::sendSection(int position)
+ModuleRequest *ControlsLink::sendSection(int position)
 {
     if (position < 4)
-        sendChannel(position);
+        return sendChannel(position);
     else if (position == 4)
-        sendAux();
+        return sendAux();
     else
-        sendSystem();
+        return sendSystem();
 }
 
-void ControlsLink::setNetwork()
+ModuleRequest *ControlsLink::setNetwork()
 {
     fillNetworkBlock(m_panel, Network);
-    m_session.setNetwork(Network);
+    return m_session.setNetwork(Network);
 }
 
-void ControlsLink::setMac()
+ModuleRequest *ControlsLink::setMac()
 {
     fillMacBlock(m_panel, Mac);
-    m_session.setMac(Mac);
+    return m_session.setMac(Mac);
 }
 
 void ControlsLink::showImage(const SettingsImage &image) { korva::showImage(m_panel, image); }

@@ -8,7 +8,6 @@
 #include "fake_port.h"
 #include "link_suite.h"
 #include "packing.h"
-#include "protocol_messages.h"
 #include "startup_records.h"
 
 #include "run_on_lines.h"
@@ -86,7 +85,7 @@ private Q_SLOTS:
 void TestModuleSession::startsEmpty()
 {
     QVERIFY(session().replyBuffer().isEmpty());
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
     QCOMPARE(session().pendingChannel(), 0);
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(session().replyTimer().interval(), 200);
@@ -154,7 +153,7 @@ void TestModuleSession::setCommands()
 
     QCOMPARE(line().calls(), QList<PortCall>{written(command)});
     QVERIFY(session().replyTimer().isEnabled());
-    QCOMPARE(session().pendingOperation(), operation);
+    QCOMPARE(int(session().pendingOperation()), operation);
     if (channel)
         QCOMPARE(session().pendingChannel(), channel);
     QVERIFY(session().replyBuffer().isEmpty());
@@ -246,7 +245,7 @@ void TestModuleSession::loadAll()
 
     rig->press(Button::LoadAll);
     QCOMPARE(line().calls(), QList<PortCall>{written(one(0x23))});
-    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(int(session().pendingOperation()), 3);
     rig->closeWindow();
 
     QCOMPARE(rig->seen, seen);
@@ -289,7 +288,7 @@ void TestModuleSession::portClosedAtIssue()
     QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
     QCOMPARE(line().calls(), before);
     QVERIFY(session().replyTimer().isEnabled());
-    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(int(session().pendingOperation()), 3);
     QCOMPARE(session().replyBuffer(), QByteArray("partial"));
     QCOMPARE(session().pendingChannel(), 0);
     switch (Button(button)) {
@@ -345,7 +344,7 @@ void TestModuleSession::disConDropsTheOpenWindow()
     session().cancelReplyWindow();
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(session().replyBuffer(), one(0x06));
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
 
     rig->press(Button::LoadAll);
     rig->closeWindow();
@@ -370,7 +369,7 @@ void TestModuleSession::loadAllDuringChannelWindow()
     QVERIFY(session().replyTimer().isEnabled());
     QVERIFY(session().replyTimer().remainingTime() <= remaining);
     QVERIFY(session().replyBuffer().isEmpty());
-    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(int(session().pendingOperation()), 3);
     rig->closeWindow();
 
     QCOMPARE(bytesOf(session().settingsImage()), image);
@@ -417,7 +416,7 @@ void TestModuleSession::writeFailureOpensNoWindow()
     QVERIFY_THROWS_EXCEPTION(korva::Error, rig->press(Button::LoadAll));
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(session().replyBuffer(), one(0x77));
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
     QVERIFY(rig->seen.isEmpty());
 }
 
@@ -468,13 +467,12 @@ void TestModuleSession::windowCloseIsTracedOnceThePayloadIsOut()
 // sends nothing again and tells nothing.
 void TestModuleSession::closeWithoutAWindowSendsNothing()
 {
-    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
     session().closeReplyWindow();
     QCOMPARE(line().calls(), QList<PortCall>());
     QVERIFY(rig->seen.isEmpty());
 
     SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
-    session().sendChannel(1, korva::ChannelRecord{});
+    QSignalSpy finished(rig->heard(session().sendChannel(1, korva::ChannelRecord{})), &korva::ModuleRequest::finished);
     rig->closeWindow();
     const QList<PortCall> calls = line().calls();
     const QStringList seen = rig->seen;
@@ -500,11 +498,10 @@ void TestModuleSession::channelOutOfRangeIsRefused_data()
 void TestModuleSession::channelOutOfRangeIsRefused()
 {
     QFETCH(int, index);
-    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
     QVERIFY_THROWS_EXCEPTION(korva::Error, session().sendChannel(index, korva::ChannelRecord{}));
     QCOMPARE(line().calls(), QList<PortCall>());
     QVERIFY(!session().isWindowOpen());
-    QCOMPARE(finished.size(), 0);
+    QVERIFY(session().findChildren<korva::ModuleRequest *>().isEmpty());
     QVERIFY(rig->seen.isEmpty());
 }
 
@@ -516,16 +513,17 @@ void TestModuleSession::sendsARecordWithoutAnyControls()
     for (std::size_t i = 0; i < record.size(); ++i)
         record[i] = static_cast<quint8>(i * 7);
     SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
-    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
-
-    session().sendChannel(2, record);
+    QSignalSpy finished(rig->heard(session().sendChannel(2, record)), &korva::ModuleRequest::finished);
     rig->closeWindow();
 
     QCOMPARE(line().calls(), QList<PortCall>{written(one(0x24))} + transmittedEach(one(3) + bytesOf(record)));
     QCOMPARE(rig->seen, QStringList{" Send OK "});
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.first().at(0).value<korva::Operation>(), korva::Operation::ChannelSet);
-    QCOMPARE(finished.first().at(1).value<korva::Outcome>(), korva::Outcome::Done);
+    const auto result = finished.first().at(0).value<korva::OperationResult>();
+    QCOMPARE(result.operation, korva::Operation::ChannelSet);
+    QCOMPARE(result.outcome, korva::Outcome::Done);
+    QCOMPARE(int(result.channel), 3);
+    QCOMPARE(result.payload, bytesOf(record));
 }
 
 void TestModuleSession::readerReadsTheModuleWhole_data()
