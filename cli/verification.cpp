@@ -1,5 +1,6 @@
 #include "verification.h"
 
+#include "check_tool.h"
 #include "network_fields.h"
 #include "record_compare.h"
 #include "settings_compare.h"
@@ -10,10 +11,11 @@ namespace korva::cli {
 
 namespace {
 
-void overlay(SettingsImage &image, Section section, std::span<const quint8> record)
+QString heldLine(const QString &control, const QString &sent, const QString &held)
 {
-    const auto target = sectionIn(image, section);
-    std::copy(record.begin(), record.end(), image.begin() + (target.data() - image.data()));
+    return QStringLiteral("%1: sent %2, holds %3")
+        .arg(settingCaption(control), sent.isEmpty() ? QStringLiteral("(empty)") : sent,
+             held.isEmpty() ? QStringLiteral("(empty)") : held);
 }
 
 } // namespace
@@ -22,19 +24,23 @@ QStringList readBackDifferences(const PackedSettings &sent, const std::array<boo
                                 bool mac, const SettingsImage &heldImage, const NetworkBlock &heldNetwork,
                                 const MacBlock &heldMac)
 {
-    QStringList controls;
-    SettingsImage expectedImage = heldImage;
+    // The sections as the window's Verify after Send compares them.
+    std::map<Section, QByteArray> sentSections;
     for (std::size_t position = 0; position < kSections.size(); ++position) {
         if (!sections[position])
             continue;
-        const Section section = kSections[position];
         const std::span<const quint8> record =
             position < 4 ? std::span<const quint8>(sent.channels[position])
             : position == 4 ? std::span<const quint8>(sent.aux)
                             : std::span<const quint8>(sent.system);
-        controls += differingControls(section, record, sectionIn(heldImage, section));
-        overlay(expectedImage, section, record);
+        sentSections[kSections[position]] =
+            QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
     }
+    QStringList differences;
+    for (const SettingDifference &difference : unheldSettings(sentSections, heldImage))
+        differences += heldLine(difference.control, difference.first, difference.second);
+
+    QStringList controls;
     NetworkBlock expectedNetwork = heldNetwork;
     if (network) {
         for (const FieldDesc &row : ipEditRows()) {
@@ -52,18 +58,11 @@ QStringList readBackDifferences(const PackedSettings &sent, const std::array<boo
         }
     }
     if (controls.isEmpty())
-        return {};
-
-    const ValuePanel expected = panelOfModule(expectedImage, expectedNetwork, expectedMac);
+        return differences;
+    const ValuePanel expected = panelOfModule(heldImage, expectedNetwork, expectedMac);
     const ValuePanel held = panelOfModule(heldImage, heldNetwork, heldMac);
-    QStringList differences;
-    for (const QString &control : std::as_const(controls)) {
-        const QString sentValue = shownValue(expected, control);
-        const QString heldValue = shownValue(held, control);
-        differences += QStringLiteral("%1: sent %2, holds %3")
-                           .arg(settingCaption(control), sentValue.isEmpty() ? QStringLiteral("(empty)") : sentValue,
-                                heldValue.isEmpty() ? QStringLiteral("(empty)") : heldValue);
-    }
+    for (const QString &control : std::as_const(controls))
+        differences += heldLine(control, shownValue(expected, control), shownValue(held, control));
     return differences;
 }
 
