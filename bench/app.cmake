@@ -1,9 +1,16 @@
-# Start-up beside a bare Qt window of the same size.
-add_executable(bench_bare_window bare_window.cpp first_paint_probe.h)
+# Start-up beside a bare Qt window of the same size, watched at the X server.
+add_executable(bench_bare_window bare_window.cpp)
 target_link_libraries(bench_bare_window PRIVATE Qt6::Widgets korva_warnings)
-add_executable(bench_startup bench_startup.cpp first_paint_probe.h)
-target_link_libraries(bench_startup PRIVATE korva_app korva_warnings)
-add_dependencies(bench_startup bench_bare_window)
+if(TARGET korva410 AND TARGET korva410-sim)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(KORVA_XCB_DAMAGE REQUIRED IMPORTED_TARGET xcb xcb-damage)
+    add_executable(bench_startup bench_startup.cpp)
+    # Qt Core only for the folder's precompiled headers; the bench itself uses none of Qt.
+    target_link_libraries(bench_startup PRIVATE PkgConfig::KORVA_XCB_DAMAGE Qt6::Core korva_warnings)
+    target_compile_definitions(bench_startup PRIVATE "KORVA410_BUILT=\"$<TARGET_FILE:korva410>\""
+                                                     "KORVA410_SIM_BUILT=\"$<TARGET_FILE:korva410-sim>\"")
+    add_dependencies(bench_startup bench_bare_window korva410 korva410-sim)
+endif()
 
 if(TARGET korva_sim)
     # The module's end of a pseudo-terminal, timestamping what arrives.

@@ -2,8 +2,6 @@
 // bench_startup runs beside the tool. With --label it shows one line of text
 // in the tool's face, so that what any window with text pays (the font and
 // text-shaping libraries, a glyph cache) is on both sides.
-#include "first_paint_probe.h"
-
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -11,8 +9,6 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    FirstPaintProbe probe;
-    application.installEventFilter(&probe);
     QWidget window;
     window.resize(1001, 697);
     if (argc > 1 && QByteArray(argv[1]) == "--label") {

@@ -37,9 +37,13 @@ struct JobPlan {
     // The settings to write, made from the module's as-found settings (which
     // it may keep in part); none: nothing is written.
     std::function<ValuePanel(const ValuePanel &asFound)> target;
+    // Chooses, once the module has been read, which of the sections and
+    // blocks above are written: those where the target differs from the
+    // module as found. None chosen: nothing is written, nor backed up.
+    std::function<PackSelection(const ValuePanel &asFound, const ValuePanel &target)> narrow;
     QString source; // the settings' origin, for messages
     KeptIdentity keep{}; // the module's own identity parts sent back as found
-    std::array<bool, 6> sections{}; // channels 1..4, AUX, SYSTEM
+    SectionSet sections;
     bool network = false;
     bool mac = false;
     bool clock = false;
@@ -123,6 +127,8 @@ private:
         int part = -1; // the part of m_result.parts it writes, if any
     };
 
+    // The parts the plan writes, none of them written yet.
+    void listParts();
     void addReadStep(const QString &label, ReadParts parts, std::function<void()> then);
     void addWriteStep(int part, const QString &label, Operation operation, std::function<ModuleRequest *()> issue);
     void notePartEnd(int part, const OperationResult &result);

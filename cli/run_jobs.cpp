@@ -30,6 +30,11 @@ QString lineOf(const ModuleJob &job, int portWidth, bool details)
 
 std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Progress progress)
 {
+    return runJobs(ports, std::vector<JobPlan>(std::size_t(ports.size()), plan), progress);
+}
+
+std::vector<JobResult> runJobs(const QStringList &ports, const std::vector<JobPlan> &plans, Progress progress)
+{
     QEventLoop loop;
     std::vector<std::unique_ptr<ModuleJob>> jobs;
     int portWidth = 0;
@@ -55,8 +60,8 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
     if (progress == Progress::Live)
         QObject::connect(&redraw, &QTimer::timeout, &loop, draw);
 
-    for (const QString &port : ports) {
-        auto job = std::make_unique<ModuleJob>(port, plan);
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        auto job = std::make_unique<ModuleJob>(ports.at(i), plans.at(std::size_t(i)));
         ModuleJob *raw = job.get();
         if (progress == Progress::Lines) {
             QObject::connect(raw, &ModuleJob::progressed, &loop, [raw, portWidth, last = QString()]() mutable {

@@ -14,6 +14,8 @@ namespace korva::cli {
 // terminal; otherwise each change of state prints a plain line, unless quiet.
 enum class Progress { Quiet, Lines, Live };
 std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Progress progress);
+// The same with a plan of its own for each port (plans[i] for ports[i]).
+std::vector<JobResult> runJobs(const QStringList &ports, const std::vector<JobPlan> &plans, Progress progress);
 
 // The same for a single port, without progress output.
 JobResult runJob(const QString &port, const JobPlan &plan);

@@ -13,6 +13,11 @@ std::span<const Verb> verbs()
         {"mac", "mac PORT [XX:XX:XX:XX:XX:XX]", "Read the module's MAC address, or set it and read it back.", runMac},
         {"clone", "clone FILE PORT...", "Write one settings file to many modules at once, each keeping its identity.",
          runClone},
+        {"plan", "plan LIST", "Show what apply would change on every module of a plant list; write nothing.", runPlan},
+        {"apply", "apply LIST", "Give every module of a plant list its settings and identity, writing only what differs.",
+         runApply},
+        {"restore", "restore PORT [BACKUP]", "Write a module's newest as-found backup (or BACKUP) back to it.",
+         runRestore},
     };
     return kVerbs;
 }

@@ -22,6 +22,9 @@ int runClock(const QStringList &arguments);
 int runIp(const QStringList &arguments);
 int runMac(const QStringList &arguments);
 int runClone(const QStringList &arguments);
+int runPlan(const QStringList &arguments);
+int runApply(const QStringList &arguments);
+int runRestore(const QStringList &arguments);
 
 // Every verb, in the order the tool's help lists them.
 std::span<const Verb> verbs();

@@ -20,21 +20,17 @@ QString heldLine(const QString &control, const QString &sent, const QString &hel
 
 } // namespace
 
-QStringList readBackDifferences(const PackedSettings &sent, const std::array<bool, 6> &sections, bool network,
+QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &sections, bool network,
                                 bool mac, const SettingsImage &heldImage, const NetworkBlock &heldNetwork,
                                 const MacBlock &heldMac)
 {
     // The sections as the window's Verify after Send compares them.
     std::map<Section, QByteArray> sentSections;
-    for (std::size_t position = 0; position < kSections.size(); ++position) {
-        if (!sections[position])
+    for (const Section section : kSections) {
+        if (!sections.contains(section))
             continue;
-        const std::span<const quint8> record =
-            position < 4 ? std::span<const quint8>(sent.channels[position])
-            : position == 4 ? std::span<const quint8>(sent.aux)
-                            : std::span<const quint8>(sent.system);
-        sentSections[kSections[position]] =
-            QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
+        const std::span<const quint8> record = sectionIn(sent.image, section);
+        sentSections[section] = QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
     }
     QStringList differences;
     for (const SettingDifference &difference : unheldSettings(sentSections, heldImage))

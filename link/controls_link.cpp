@@ -1,6 +1,7 @@
 #include "controls_link.h"
 
 #include "packing.h"
+#include "section_send.h"
 
 namespace korva {
 
@@ -23,33 +24,25 @@ ControlsLink::~ControlsLink()
         QObject::disconnect(read);
 }
 
-ModuleRequest *ControlsLink::sendChannel(int tag)
+ModuleRequest *ControlsLink::sendChannel(int tag) { return sendSection(channelOfTag(tag)); }
+ModuleRequest *ControlsLink::sendAux() { return sendSection(Section::Aux); }
+ModuleRequest *ControlsLink::sendSystem() { return sendSection(Section::System); }
+
+std::span<quint8> ControlsLink::stagingOf(Section section)
 {
-    const int index = ((tag % 4) + 4) % 4;
-    PackChannel(m_panel, index, ChannelStaging);
-    return m_session.sendChannel(index, ChannelStaging);
+    // The four channels share one staging record, as the window's sends do.
+    switch (sectionOf(section).operation) {
+    case Operation::ChannelSet: return ChannelStaging;
+    case Operation::AuxSet: return AuxStaging;
+    default: return SystemStaging;
+    }
 }
 
-ModuleRequest *ControlsLink::sendAux()
+ModuleRequest *ControlsLink::sendSection(Section section)
 {
-    PackAux(m_panel, AuxStaging);
-    return m_session.sendAux(AuxStaging);
-}
-
-ModuleRequest *ControlsLink::sendSystem()
-{
-    PackSystem(m_panel, SystemStaging);
-    return m_session.sendSystem(SystemStaging);
-}
-
-ModuleRequest *ControlsLink::sendSection(int position)
-{
-    if (position < 4)
-        return sendChannel(position);
-    else if (position == 4)
-        return sendAux();
-    else
-        return sendSystem();
+    const std::span<quint8> staging = stagingOf(section);
+    packSection(m_panel, section, staging);
+    return sendSectionRecord(m_session, section, staging);
 }
 
 ModuleRequest *ControlsLink::setNetwork()

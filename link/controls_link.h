@@ -4,6 +4,9 @@
 #include "module_session.h"
 #include "network_config.h"
 #include "records.h"
+#include "sections.h"
+
+#include <span>
 
 #include <array>
 
@@ -23,12 +26,13 @@ public:
     ControlsLink(const ControlsLink &) = delete;
     ControlsLink &operator=(const ControlsLink &) = delete;
 
-    // "Send Set Ch1".."Ch4": the channel is tag % 4.
+    // "Send Set Ch1".."Ch4": the channel is the button's tag modulo four.
     ModuleRequest *sendChannel(int tag);
     ModuleRequest *sendAux();
     ModuleRequest *sendSystem();
-    // The section at send-all position 0..5: channels 1..4, AUX, system.
-    ModuleRequest *sendSection(int position);
+    // Packs the section into its staging record and sends it: the one send
+    // every button and the send-all run go through. Returns its request.
+    ModuleRequest *sendSection(Section section);
     // The IP and MAC sets fill their block from the edits first.
     ModuleRequest *setNetwork();
     ModuleRequest *setMac();
@@ -48,6 +52,8 @@ public:
     MacBlock Mac{};
 
 private:
+    std::span<quint8> stagingOf(Section section);
+
     ControlPanel &m_panel;
     ModuleSession &m_session;
     std::array<QMetaObject::Connection, 2> m_reads;

@@ -20,6 +20,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-liberation
     xvfb xauth
+    libxcb1-dev libxcb-damage0-dev
     desktop-file-utils appstream dpkg-dev man-db
     ser2net lintian
 )

@@ -1,6 +1,7 @@
 // korva410-cli end to end, against racks of korva410-sim modules.
 #include "support/test_time.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ const int kWaitMs = testTimeMs(60000);
 
 // Settings-file lines (1 is the first).
 constexpr int kLineCh1Name = 1;
+constexpr int kLineCh1Danger = 8;
 constexpr int kLineCh2Danger = 32;
 constexpr int kLineCh3Danger = 56;
 constexpr int kLineSlave = 110;
@@ -148,6 +150,14 @@ public:
         }
         return result;
     }
+    // What module n stored, in order ("stored channel 1", "stored the network block", ...).
+    QStringList stored(int n) const
+    {
+        QStringList result;
+        for (const QString &line : log(n).filter(QStringLiteral("stored ")))
+            result += line.mid(line.indexOf(QLatin1String("stored "))).section(QLatin1Char(','), 0, 0);
+        return result;
+    }
     // The set commands module n took ("channel set", "AUX set", ...).
     QStringList sets(int n) const { return commands(n).filter(QRegularExpression(QStringLiteral(" set$"))); }
     // The last load-all answer of module n.
@@ -219,6 +229,10 @@ private Q_SLOTS:
     void writeStopsAtTheFirstUnansweredSection();
     void diff_data();
     void diff();
+    void diffAfterAWriteFindsNothing_data();
+    void diffAfterAWriteFindsNothing();
+    void readJsonIsKeyedByField_data();
+    void readJsonIsKeyedByField();
     void cloneKeepsEachModulesIdentity();
     void cloneGoesOnPastFailedModules();
     void portProblems_data();
@@ -245,6 +259,12 @@ private Q_SLOTS:
     void cloneGivesNoTwoModulesOneIdentity();
     void writesGoStraightOnAndReadBackWhatTheyCompare_data();
     void writesGoStraightOnAndReadBackWhatTheyCompare();
+    void planApplyAndApplyAgain();
+    void applyGoesOnPastAModuleThatFails();
+    void restoreBringsBackTheAsFoundBytes();
+    void badPlantListSendsNothing_data();
+    void badPlantListSendsNothing();
+    void unusualRowValuesAreNamedByTheirRow();
 
 private:
     Run cli(const QStringList &arguments, const QString &folder = {});
@@ -427,6 +447,81 @@ void TestCli::diff()
     QCOMPARE(json.status, status);
     const QJsonArray differences = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("differences")).toArray();
     QCOMPARE(differences.size(), status == 0 ? 0 : 1);
+}
+
+// Right after a write of a file, the module holds what the file says, though
+// not in the file's words: a module compared with the file has no difference,
+// two files with those words do.
+void TestCli::diffAfterAWriteFindsNothing_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("CH1 D1 7.10 against 7.1") << kLineCh1Danger << QByteArray("7.10");
+    QTest::newRow("CH3 D1 2 against 2.0") << kLineCh3Danger << QByteArray("2");
+    QTest::newRow("CH1 name longer than a module keeps") << kLineCh1Name << QByteArray("Fan DE side");
+}
+
+void TestCli::diffAfterAWriteFindsNothing()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, text);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QByteArray read = readModule(rack.port(1));
+    QVERIFY(!read.isEmpty());
+    const QString original = QDir(m_work.path()).filePath(QStringLiteral("original.dat"));
+    const QString written = QDir(m_work.path()).filePath(QStringLiteral("written.dat"));
+    QVERIFY(writeFile(original, read));
+    QVERIFY(writeFile(written, withLine(read, line, text)));
+    const Run write = cli({QStringLiteral("write"), rack.port(1), written, QStringLiteral("--backup-dir"), m_work.path()});
+    QVERIFY2(write.status == 0, write.err.constData());
+
+    const Run diff = cli({QStringLiteral("diff"), rack.port(1), written});
+    QVERIFY2(diff.status == 0, diff.out.constData());
+    QCOMPARE(diff.out, QByteArray());
+    const Run json = cli({QStringLiteral("diff"), QStringLiteral("--json"), rack.port(1), written});
+    QCOMPARE(json.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.out).object().value(QStringLiteral("differences")).toArray(), QJsonArray());
+
+    const Run files = cli({QStringLiteral("diff"), QStringLiteral("--json"), original, written});
+    QCOMPARE(files.status, 1);
+    const QJsonArray differences = QJsonDocument::fromJson(files.out).object().value(QStringLiteral("differences")).toArray();
+    QCOMPARE(differences.size(), 1);
+    QCOMPARE(differences.at(0).toObject().value(QStringLiteral("line")).toInt(), line);
+    QCOMPARE(differences.at(0).toObject().value(QStringLiteral("second")).toString(), QString::fromLatin1(text));
+}
+
+// read --json: the settings keyed by field, each with the caption the window
+// shows and a typed value.
+void TestCli::readJsonIsKeyedByField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("text") << "ch1.point_name" << "CH1 Point Name" << QJsonValue(QStringLiteral("Fan DE"));
+    QTest::newRow("number") << "ch1.danger1" << "CH1 1Step Alarm Danger (D1)" << QJsonValue(7.1);
+    QTest::newRow("chosen item") << "ch4.used" << "CH4 Used/Not Used"
+                                 << QJsonValue(QJsonObject{{QStringLiteral("item"), 1},
+                                                           {QStringLiteral("text"), QStringLiteral("Not Used")}});
+    QTest::newRow("flag") << "aux.temperature_type" << QStringLiteral("10mV/\u2103") << QJsonValue(true);
+    QTest::newRow("serial number") << "system.serial_number" << "SN" << QJsonValue(QStringLiteral("21070415"));
+    QTest::newRow("IP") << "network.ip4" << "IP 4" << QJsonValue(40);
+}
+
+void TestCli::readJsonIsKeyedByField()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, caption);
+    QFETCH(QJsonValue, value);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const Run read = cli({QStringLiteral("read"), QStringLiteral("--json"), rack.port(1)});
+    QCOMPARE(read.status, 0);
+    const QJsonObject settings = QJsonDocument::fromJson(read.out).object().value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.size(), 125);
+    const QJsonObject setting = settings.value(key).toObject();
+    QCOMPARE(setting.value(QStringLiteral("caption")).toString(), caption);
+    QCOMPARE(setting.value(QStringLiteral("value")), value);
 }
 
 void TestCli::cloneKeepsEachModulesIdentity()
@@ -1104,6 +1199,238 @@ void TestCli::writesGoStraightOnAndReadBackWhatTheyCompare()
     QCOMPARE(rack.payloads(1).size(), afterTheRead.filter(QRegularExpression(QStringLiteral("^(channel|AUX|system|clock) set$"))).size());
     if (!held.isEmpty())
         QCOMPARE(tableRow(run.out, 1).mid(2, 2), held);
+}
+
+// A plant list of four modules, each with its own file and identity: module 1
+// gets two channels changed, module 3 a new slave number, IP and MAC address;
+// modules 2 and 4 already hold their rows (4 names its own identity).
+void TestCli::planApplyAndApplyAgain()
+{
+    Rack rack(4);
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    QVERIFY(work.mkpath(QStringLiteral("files")));
+    QList<QByteArray> own;
+    for (int n = 1; n <= 4; ++n) {
+        own += readModule(rack.port(n));
+        QVERIFY(!own.last().isEmpty());
+    }
+    const QByteArray first = withLine(withLine(own[0], kLineCh1Name, "Pump DE"), kLineCh3Danger, "2.7");
+    const QList<QByteArray> files{first, own[1], own[2], own[3]};
+    for (int n = 1; n <= 4; ++n)
+        QVERIFY(writeFile(work.filePath(QStringLiteral("files/m%1.dat").arg(n)), files[n - 1]));
+    const QString list = work.filePath(QStringLiteral("plant.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("tag,port,file,serial,slave,ip,mac\r\n"
+                                           "Pump 1 DE,%1,files/m1.dat,,,,\r\n"
+                                           "Pump 2,%2,files/m2.dat,,,,\r\n"
+                                           "Fan 3,%3,files/m3.dat,,42,192.168.0.99,02:00:00:00:00:03\r\n"
+                                           "Fan 4,%4,files/m4.dat,21070418,10,192.168.0.43,00:1A:2B:3C:4D:F1\r\n")
+                                .arg(rack.port(1), rack.port(2), rack.port(3), rack.port(4))
+                                .toUtf8()));
+    const QString backups = work.filePath(QStringLiteral("backups"));
+    const QString report = work.filePath(QStringLiteral("report"));
+    const auto modulesOf = [](const Run &run) {
+        return QJsonDocument::fromJson(run.out).object().value(QLatin1String("modules")).toArray();
+    };
+
+    // plan names exactly the differing settings, and writes nothing.
+    const Run plan = cli({QStringLiteral("plan"), list, QStringLiteral("--json")});
+    QVERIFY2(plan.status == 2, QByteArray(plan.out + plan.err).constData());
+    const QList<QList<int>> changedLines{{kLineCh1Name, kLineCh3Danger}, {}, {kLineSlave, kLineIp4, 120, 121, 122, 123, 124, 125}, {}};
+    const QList<QStringList> sections{{"CH1", "CH3"}, {}, {"SYSTEM", "network", "MAC"}, {}};
+    const QJsonArray planned = modulesOf(plan);
+    QCOMPARE(planned.size(), 4);
+    for (int n = 1; n <= 4; ++n) {
+        const QJsonObject module = planned.at(n - 1).toObject();
+        QList<int> changed;
+        for (const QJsonValue &setting : module.value(QLatin1String("settings")).toArray())
+            changed += setting.toObject().value(QLatin1String("line")).toInt();
+        QCOMPARE(changed, changedLines[n - 1]);
+        QCOMPARE(module.value(QLatin1String("sections")).toVariant().toStringList(), sections[n - 1]);
+    }
+    const Run planText = cli({QStringLiteral("plan"), list});
+    QCOMPARE(planText.status, 2);
+    QVERIFY2(QString::fromLocal8Bit(planText.out).contains(QRegularExpression(QStringLiteral("\n  CH1 [^\n]*: [^\n]* -> Pump DE\n"))),
+             planText.out.constData());
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(rack.sets(n), QStringList());
+
+    // apply writes only those sections and blocks, verifies, and keeps the identities not named.
+    const Run apply = cli({QStringLiteral("apply"), list, QStringLiteral("--json"), QStringLiteral("--backup-dir"),
+                           backups, QStringLiteral("--report"), report});
+    QVERIFY2(apply.status == 0, QByteArray(apply.out + apply.err).constData());
+    QCOMPARE(rack.stored(1), QStringList({"stored channel 1", "stored channel 3"}));
+    QCOMPARE(rack.stored(2), QStringList());
+    QCOMPARE(rack.stored(3), QStringList({"stored the system record", "stored the network block", "stored the MAC block"}));
+    QCOMPARE(rack.stored(4), QStringList());
+    QByteArray third = own[2];
+    const QMap<int, QByteArray> given{{kLineSlave, "42"}, {kLineIp4, "99"}, {120, "02"}, {121, "00"},
+                                      {122, "00"}, {123, "00"}, {124, "00"}, {125, "03"}};
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        third = withLine(third, it.key(), it.value());
+    const QList<QByteArray> expected{first, own[1], third, own[3]};
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(readModule(rack.port(n)), expected[n - 1]);
+    QList<bool> changed;
+    for (const QJsonValue &module : modulesOf(apply))
+        changed += module.toObject().value(QLatin1String("changed")).toBool();
+    QCOMPARE(changed, QList<bool>({true, false, true, false}));
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 2);
+
+    // The report: an index and a page per module, the changes marked, the digest of what the module holds.
+    QCOMPARE(QDir(report).entryList({QStringLiteral("*.html")}, QDir::Files).size(), 5);
+    const QString page = QString::fromUtf8(readFile(QDir(report).filePath(QStringLiteral("01-pump-1-de.html"))));
+    QCOMPARE(page.count(QLatin1String("<tr class=\"changed\">")), 2);
+    QVERIFY(page.contains(QString::fromLatin1(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex())));
+    QVERIFY(!page.contains(QLatin1String("http")));
+    QVERIFY(readFile(QDir(report).filePath(QStringLiteral("index.html"))).contains("href=\"01-pump-1-de.html\""));
+
+    // Run again, nothing is written, nothing backed up, and it says so.
+    QStringList setsBefore;
+    for (int n = 1; n <= 4; ++n)
+        setsBefore += rack.sets(n).join(QLatin1Char(','));
+    const Run again = cli({QStringLiteral("apply"), list, QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(again.status == 0, QByteArray(again.out + again.err).constData());
+    QVERIFY2(again.out.contains("4 module(s): 0 changed, 4 unchanged, 0 failed; nothing was written"), again.out.constData());
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(rack.sets(n).join(QLatin1Char(',')), setsBefore.at(n - 1));
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 2);
+    QCOMPARE(cli({QStringLiteral("plan"), list}).status, 0);
+}
+
+void TestCli::applyGoesOnPastAModuleThatFails()
+{
+    Rack rack(2, {QStringLiteral("2:silent")});
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    const QByteArray renamed = withLine(readModule(rack.port(1)), kLineCh1Name, "Pump DE");
+    QVERIFY(writeFile(work.filePath(QStringLiteral("m.dat")), renamed));
+    const QString list = work.filePath(QStringLiteral("plant.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("port,file\n%1,m.dat\n%2,m.dat\n").arg(rack.port(1), rack.port(2)).toUtf8()));
+
+    QCOMPARE(cli({QStringLiteral("plan"), list}).status, 1);
+    const Run apply = cli({QStringLiteral("apply"), list, QStringLiteral("--backup-dir"), work.filePath("b")});
+    QCOMPARE(apply.status, 1);
+    const QStringList output = QString::fromLocal8Bit(apply.out).split(QLatin1Char('\n'));
+    const qsizetype header = output.indexOf(QRegularExpression(QStringLiteral("port +tag +serial number +changed +written +time +result")));
+    QVERIFY2(header >= 0 && output.size() > header + 2, apply.out.constData());
+    QVERIFY2(output.at(header + 1).startsWith(rack.port(1)) && output.at(header + 1).endsWith(QLatin1String("  ok")),
+             qPrintable(output.at(header + 1)));
+    QVERIFY2(output.at(header + 2).contains(QLatin1String("failed: no answer to load all")), qPrintable(output.at(header + 2)));
+    QVERIFY(readModule(rack.port(1)).startsWith("Pump DE\r\n"));
+}
+
+void TestCli::restoreBringsBackTheAsFoundBytes()
+{
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    const QByteArray asFound = readModule(rack.port(1));
+    const QByteArray image = rack.lastImage(1);
+    QVERIFY(!image.isEmpty());
+    QVERIFY(writeFile(work.filePath(QStringLiteral("m.dat")), withLine(asFound, kLineCh2Danger, "3.5")));
+    const QString list = work.filePath(QStringLiteral("plant.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("port,file,ip,slave\n%1,m.dat,192.168.0.99,50\n").arg(rack.port(1)).toUtf8()));
+    const QString backups = work.filePath(QStringLiteral("backups"));
+    QCOMPARE(cli({QStringLiteral("apply"), list, QStringLiteral("--backup-dir"), backups}).status, 0);
+    QVERIFY(readModule(rack.port(1)) != asFound);
+
+    const Run listed = cli({QStringLiteral("restore"), rack.port(1), QStringLiteral("--list"), QStringLiteral("--backup-dir"), backups});
+    QCOMPARE(listed.status, 0);
+    const QStringList backupLines = QString::fromLocal8Bit(listed.out).split(QLatin1Char('\n')).filter(QStringLiteral("21070415_"));
+    QCOMPARE(backupLines.size(), 1);
+    QVERIFY2(backupLines.first().contains(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  "))),
+             qPrintable(backupLines.first()));
+
+    const Run restore = cli({QStringLiteral("restore"), rack.port(1), QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(restore.status == 0, QByteArray(restore.out + restore.err).constData());
+    QCOMPARE(readModule(rack.port(1)), asFound);
+    QCOMPARE(rack.lastImage(1), image);
+    QCOMPARE(rack.stored(1).mid(3), QStringList({"stored channel 2", "stored the system record", "stored the network block"}));
+
+    // A backup of another module is refused once the module has been read.
+    const QString other = work.filePath(QStringLiteral("other.dat"));
+    QVERIFY(writeFile(other, withLine(asFound, kLineSerial, "99999999")));
+    const Run refused = cli({QStringLiteral("restore"), rack.port(1), other, QStringLiteral("--backup-dir"), backups});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.contains("is a backup of serial number 99999999") && refused.err.contains("nothing was written"),
+             refused.err.constData());
+    QCOMPARE(readModule(rack.port(1)), asFound);
+    // It is taken when asked for: the module's own backup from before its serial number was changed.
+    const Run taken = cli({QStringLiteral("restore"), rack.port(1), other, QStringLiteral("--any-serial"),
+                           QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(taken.status == 0, QByteArray(taken.out + taken.err).constData());
+    QCOMPARE(readModule(rack.port(1)), withLine(asFound, kLineSerial, "99999999"));
+}
+
+void TestCli::badPlantListSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("list"); // %1: the module's port
+    QTest::addColumn<QString>("gist");
+
+    QTest::newRow("an IP address that is not one") << QByteArray("port,file,ip\n%1,m.dat,10.0.0.300\n")
+                                                    << "plant.csv line 2, column ip: '10.0.0.300'";
+    QTest::newRow("a file that is not there") << QByteArray("port,file\n%1,pump9.dat\n")
+                                              << "plant.csv line 2, column file: 'pump9.dat' is not there";
+    QTest::newRow("a row without its port") << QByteArray("port,file\n%1,m.dat\n,m.dat\n")
+                                            << "plant.csv line 3, column port: every module needs a port";
+    QTest::newRow("a slave number in the wrong column") << QByteArray("port,file,slave,tag\n%1,m.dat,Pump 3,12\n")
+                                                        << "plant.csv line 2, column slave: 'Pump 3'";
+    QTest::newRow("an unknown column") << QByteArray("port,file,adress\n%1,m.dat,10.0.0.3\n")
+                                       << "plant.csv line 1: unknown column 'adress'";
+    QTest::newRow("a port that is a file") << QByteArray("port,file\nm.dat,m.dat\n")
+                                           << "plant.csv line 2, column port: m.dat is a file, not a serial port";
+    QTest::newRow("a setting that does not convert") << QByteArray("port,file\n%1,bad.dat\n")
+                                                     << "plant.csv line 2, column file: ";
+    QTest::newRow("no list") << QByteArray() << "plant.csv: cannot read it";
+}
+
+void TestCli::badPlantListSendsNothing()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, gist);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    const QByteArray module = readModule(rack.port(1));
+    const int commands = int(rack.commands(1).size());
+    QVERIFY(writeFile(work.filePath(QStringLiteral("m.dat")), module));
+    QVERIFY(writeFile(work.filePath(QStringLiteral("bad.dat")), withLine(module, kLineCh2Danger, "2,5x")));
+    const QString path = work.filePath(QStringLiteral("plant.csv"));
+    if (!list.isEmpty())
+        QVERIFY(writeFile(path, QByteArray(list).replace("%1", QFile::encodeName(rack.port(1)))));
+
+    for (const auto &[verb, status] : {std::pair{QStringLiteral("plan"), 1}, std::pair{QStringLiteral("apply"), 2}}) {
+        const Run run = cli({verb, path}, m_work.path());
+        QCOMPARE(run.status, status);
+        const QString message = QString::fromLocal8Bit(run.err);
+        QCOMPARE(message.count(QLatin1Char('\n')), 1);
+        QVERIFY2(message.contains(gist), qPrintable(message));
+    }
+    QCOMPARE(rack.commands(1).size(), commands);
+}
+
+// A value from the list's row is named by the row, one from a settings file by
+// the file's line; --strict refuses them before any port opens.
+void TestCli::unusualRowValuesAreNamedByTheirRow()
+{
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QDir work(m_work.path());
+    const QByteArray module = readModule(rack.port(1));
+    const int commands = int(rack.commands(1).size());
+    QVERIFY(writeFile(work.filePath(QStringLiteral("m.dat")), withLine(module, kLineCh1Name, "Pump DE long name")));
+    const QString list = work.filePath(QStringLiteral("plant.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("port,file,slave\n%1,m.dat,0\n").arg(rack.port(1)).toUtf8()));
+
+    const Run run = cli({QStringLiteral("apply"), list, QStringLiteral("--strict")});
+    QCOMPARE(run.status, 2);
+    const QStringList message = QString::fromLocal8Bit(run.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(message.size(), 2);
+    QVERIFY2(message.at(0).contains(QDir::toNativeSeparators(work.filePath(QStringLiteral("m.dat"))) + QLatin1String(" line 1, ")),
+             qPrintable(message.at(0)));
+    QVERIFY2(message.at(1).startsWith(QLatin1String("korva410-cli apply: plant.csv line 2: Slave No.: 0 ")), qPrintable(message.at(1)));
+    QCOMPARE(rack.commands(1).size(), commands);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

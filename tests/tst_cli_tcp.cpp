@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,6 +22,8 @@ namespace {
 
 const int kWaitMs = testTimeMs(60000);
 constexpr int kLineCh1Name = 1;
+constexpr int kLineCh2Danger = 32;
+constexpr int kLineCh3Danger = 56;
 constexpr int kLineSerial = 115;
 
 // The file with its line-th line (1 is the first) replaced.
@@ -69,6 +74,8 @@ public:
     }
     QString problem() const { return m_problem; }
     QString port(int n) const { return m_server ? m_server->port(n) : m_devices.value(n - 1); }
+    // Module n's own pseudo-terminal, whether or not a device server bridges it.
+    QString device(int n) const { return m_devices.value(n - 1); }
     DeviceServer *server() { return m_server.get(); }
     QString log() const { return QString::fromUtf8(readFile(m_log)); }
 
@@ -105,6 +112,9 @@ private Q_SLOTS:
     void readWriteAndClone_data() { lines_data(); }
     void readWriteAndClone();
     void connectionDroppedMidWrite();
+    void planAndApply_data() { lines_data(); }
+    void planAndApply();
+    void connectionDroppedMidApply();
     void unreachableAndMalformedAddresses_data();
     void unreachableAndMalformedAddresses();
 
@@ -182,6 +192,74 @@ void TestCliTcp::connectionDroppedMidWrite()
     QVERIFY2(message.contains(modules.port(1)), qPrintable(message));
     // The module as found was kept before the first section went out.
     QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
+}
+
+// A plant list of two modules, one to change: plan, apply, plan again.
+void TestCliTcp::planAndApply()
+{
+    QFETCH(bool, behindDeviceServer);
+    Modules modules(2, behindDeviceServer);
+    QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
+    const QDir work(m_work.path());
+    const QByteArray first = cli({QStringLiteral("read"), modules.port(1)}).out;
+    const QByteArray second = cli({QStringLiteral("read"), modules.port(2)}).out;
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QVERIFY(writeFile(work.filePath(QStringLiteral("first.dat")), withLine(first, kLineCh1Name, "Pump DE")));
+    QVERIFY(writeFile(work.filePath(QStringLiteral("second.dat")), second));
+    const QString list = work.filePath(QStringLiteral("plant.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("port,file\n%1,first.dat\n%2,second.dat\n")
+                                .arg(modules.port(1), modules.port(2)).toUtf8()));
+
+    QCOMPARE(cli({QStringLiteral("plan"), list}).status, 2);
+    const Run apply = cli({QStringLiteral("apply"), list, QStringLiteral("--backup-dir"), work.filePath(QStringLiteral("b"))});
+    QVERIFY2(apply.status == 0, QByteArray(apply.out + apply.err).constData());
+    QVERIFY2(apply.out.contains("2 module(s): 1 changed, 1 unchanged, 0 failed"), apply.out.constData());
+    QCOMPARE(cli({QStringLiteral("plan"), list}).status, 0);
+    QCOMPARE(cli({QStringLiteral("read"), modules.port(1)}).out, withLine(first, kLineCh1Name, "Pump DE"));
+    QCOMPARE(cli({QStringLiteral("read"), modules.port(2)}).out, second);
+}
+
+// The device server loses power while apply writes: one error for the
+// module, and the as-found backup to put it back with.
+void TestCliTcp::connectionDroppedMidApply()
+{
+    Modules modules(1, true);
+    QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
+    const QDir work(m_work.path());
+    const QString backups = work.filePath(QStringLiteral("apply-backups"));
+    const QByteArray asFound = cli({QStringLiteral("read"), modules.port(1)}).out;
+    QByteArray changed = withLine(asFound, kLineCh1Name, "Pump DE");
+    changed = withLine(withLine(changed, kLineCh2Danger, "3.5"), kLineCh3Danger, "4.5");
+    QVERIFY(writeFile(work.filePath(QStringLiteral("drop.dat")), changed));
+    const QString list = work.filePath(QStringLiteral("drop.csv"));
+    QVERIFY(writeFile(list, QStringLiteral("port,file\n%1,drop.dat\n").arg(modules.port(1)).toUtf8()));
+
+    QProcess apply;
+    apply.start(qEnvironmentVariable("KORVA410_CLI"),
+                {QStringLiteral("apply"), list, QStringLiteral("--json"), QStringLiteral("--backup-dir"), backups});
+    QTRY_VERIFY_WITH_TIMEOUT(modules.log().contains(QLatin1String("(channel set)")), kWaitMs);
+    modules.server()->kill();
+    QVERIFY(apply.waitForFinished(kWaitMs));
+    QCOMPARE(apply.exitCode(), 1);
+    QCOMPARE(apply.readAllStandardError(), QByteArray());
+    const QJsonObject module = QJsonDocument::fromJson(apply.readAllStandardOutput())
+                                   .object().value(QLatin1String("modules")).toArray().at(0).toObject();
+    QCOMPARE(module.value(QLatin1String("result")).toString(), QStringLiteral("failed"));
+    QVERIFY2(module.value(QLatin1String("error")).toString().startsWith(modules.port(1) + QLatin1String(": ")),
+             qPrintable(module.value(QLatin1String("error")).toString()));
+    QCOMPARE(QDir(backups).entryList(QDir::Files).size(), 1);
+
+    // Put back from that backup, on the module's own line, once the module
+    // has taken or given up the payload the drop cut off.
+    const auto settled = [&modules] {
+        const QString log = modules.log();
+        return log.count(QLatin1String("(channel set)"))
+               == log.count(QLatin1String("stored channel")) + log.count(QLatin1String("given up"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    const Run restore = cli({QStringLiteral("restore"), modules.device(1), QStringLiteral("--backup-dir"), backups});
+    QVERIFY2(restore.status == 0, QByteArray(restore.out + restore.err).constData());
+    QCOMPARE(cli({QStringLiteral("read"), modules.device(1)}).out, asFound);
 }
 
 void TestCliTcp::unreachableAndMalformedAddresses_data()

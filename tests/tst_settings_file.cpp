@@ -1,4 +1,5 @@
 #include "error.h"
+#include "field_error.h"
 #include "fake_panel.h"
 #include "settings_file.h"
 #include "settings_file_layout.h"
@@ -252,6 +253,10 @@ void TestSettingsFile::roundTripThroughARealFile_data()
     QTest::newRow("bytes 0x80 to 0xFF") << QVariantMap{{"Edit_Name_Ch2", high},
                                                        {"Edit_Temp_H", QString("100\u00B0C")},
                                                        {"Edit_Mac1", high.right(7)}};
+    // Its bytes are those of the byte order mark that an opened file may
+    // begin with.
+    QTest::newRow("CH1's name begins with the bytes EF BB BF")
+        << QVariantMap{{"Edit_Name_Ch1", QString::fromLatin1("\xEF\xBB\xBFPump")}};
     QTest::newRow("blanks and signs kept") << QVariantMap{{"Edit_Name_Ch3", "  two  blanks "},
                                                           {"Edit_Alert_Ch2", "-0.5"},
                                                           {"Edit_Node1", "+7"}};
@@ -447,8 +452,12 @@ void TestSettingsFile::badNumberLineStopsWithTheConversionError()
     try {
         korva::applySettingsFile(opened, lines.join('\n'));
         QFAIL("no error raised");
-    } catch (const korva::Error &error) {
+    } catch (const korva::FieldError &error) {
         QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(value)));
+        // The error names the line it stopped at, its setting and its text.
+        QCOMPARE(error.line(), line);
+        QCOMPARE(error.key(), korva::settingsFileLines()[std::size_t(line - 1)].key);
+        QCOMPARE(error.text(), QString::fromLatin1(value));
     }
     verifySamePanel(opened, firstLinesOf(source, line - 1));
 }

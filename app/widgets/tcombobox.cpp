@@ -1,8 +1,25 @@
 #include "tcombobox.h"
 
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWheelEvent>
+
+namespace {
+
+// The bare completer every selector lends its edit while it takes the edit
+// over, so that QComboBox builds none of its own on the item list; the
+// selector drops it again at once, so that one serves them all.
+QCompleter *bareCompleter()
+{
+    static QPointer<QCompleter> shared;
+    if (!shared)
+        shared = new QCompleter(QCoreApplication::instance());
+    return shared;
+}
+
+} // namespace
 
 TComboBox::TComboBox(QWidget *parent)
     : QComboBox(parent)
@@ -15,7 +32,7 @@ TComboBox::TComboBox(QWidget *parent)
     // it to be dropped.
     auto *edit = new QLineEdit(this);
     edit->setPalette(palette());
-    edit->setCompleter(new QCompleter(edit));
+    edit->setCompleter(bareCompleter());
     setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "module_session.h"
 #include "result_message.h"
+#include "section_send.h"
 
 #include <QRandomGenerator>
 
@@ -196,11 +197,9 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
         }
     };
     session.setSectionStep([&](int position) {
-        switch (position) {
-        case 0: case 1: case 2: case 3: issue([&] { return session.sendChannel(position, korva::ChannelRecord{}); }); break;
-        case 4: issue([&] { return session.sendAux(korva::AuxRecord{}); }); break;
-        default: issue([&] { return session.sendSystem(korva::SystemRecord{}); }); break;
-        }
+        const korva::Section section = korva::sectionAt(position);
+        const std::array<quint8, korva::kChannelRecordSize> zeros{};
+        issue([&] { return korva::sendSectionRecord(session, section, std::span(zeros).first(korva::sectionOf(section).size)); });
     });
 
     try {

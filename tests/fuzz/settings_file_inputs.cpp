@@ -88,7 +88,7 @@ QByteArray SettingsFileInputs::mutated(QByteArray bytes)
     const int steps = below(6);
     for (int s = 0; s < steps && !bytes.isEmpty(); ++s) {
         const int at = below(int(bytes.size()));
-        switch (below(7)) {
+        switch (below(8)) {
         case 0: bytes[at] = char(below(256)); break;
         case 1: bytes.insert(at, steeringByte()); break;
         case 2: bytes.remove(at, 1 + below(20)); break;
@@ -96,6 +96,8 @@ QByteArray SettingsFileInputs::mutated(QByteArray bytes)
         case 4: bytes.insert(at, bytes.mid(below(int(bytes.size())), below(200))); break;
         case 5: bytes.replace("\r\n", "\n"); break;
         case 6: bytes.insert(at, kLineTokens[below(int(kLineTokens.size()))] + '\n'); break;
+        // What an editor saving UTF-8 may put before the first line.
+        case 7: bytes.prepend("\xEF\xBB\xBF"); break;
         }
     }
     return bytes;

@@ -17,13 +17,15 @@ struct Outcome {
     QString error;
 };
 
-// The expected result, by plain splitting: the input up to its first 0x1A,
-// cut into lines at each LF (the piece after the last LF is no line), every CR
-// dropped, line k applied to the k-th control, the first line that does not
-// convert ending it all.
-Outcome expectedOutcome(const QByteArray &input)
+// The expected result, by plain splitting: the input without a leading UTF-8
+// byte order mark, up to its first 0x1A, cut into lines at each LF (the piece
+// after the last LF is no line), every CR dropped, line k applied to the k-th
+// control, the first line that does not convert ending it all.
+Outcome expectedOutcome(QByteArray input)
 {
     Outcome outcome;
+    if (input.startsWith("\xEF\xBB\xBF"))
+        input.remove(0, 3);
     const qsizetype end = input.indexOf('\x1A');
     QList<QByteArray> lines = (end >= 0 ? input.left(end) : input).split('\n');
     lines.removeLast();

@@ -11,7 +11,7 @@ LinkRig::LinkRig(std::unique_ptr<LineUnderTest> lineUnderTest)
 {
     session.setManualTiming(true);
     session.setTimeSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-    session.setSectionStep([this](int position) { heard(link.sendSection(position)); });
+    session.setSectionStep([this](int position) { heard(link.sendSection(korva::sectionAt(position))); });
     QObject::connect(&session, &korva::ModuleSession::sendAllPortClosed,
                      [this] { seen.append(korva::msgComPortNotConnect()); });
     QObject::connect(&session, &korva::ModuleSession::lineLost,
