@@ -110,9 +110,3 @@ QString missingDisplay([[maybe_unused]] const QStringList &arguments,
     return {};
 #endif
 }
-
-void applyCommandLine(const CommandLine &line)
-{
-    if (!line.port.isEmpty())
-        qputenv("KORVA410_PORT", line.port.toLocal8Bit());
-}

@@ -25,6 +25,3 @@ CommandLine parseCommandLine(const QStringList &arguments);
 // Empty when a window can be shown; otherwise one line saying why not.
 // environment answers the value of a variable ("" when unset).
 QString missingDisplay(const QStringList &arguments, const std::function<QString(const char *)> &environment);
-
-// Makes --port the port of this run: it takes the place of KORVA410_PORT.
-void applyCommandLine(const CommandLine &line);

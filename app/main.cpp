@@ -2,6 +2,7 @@
 #include "command_line.h"
 #include "remembered_settings.h"
 #include "startup.h"
+#include "startup_port.h"
 #include "tform1.h"
 
 #include <QSettings>
@@ -25,13 +26,14 @@ int main(int argc, char **argv)
         std::fputs(noDisplay.toLocal8Bit().constData(), stderr);
         return 1;
     }
-    applyCommandLine(line);
 
     KorvaApplication application(argc, argv);
     return runApplication([&line] {
-        auto port = std::make_unique<korva::ComPort>();
         const QSettings remembered;
-        port->applySettings(korva::startupLineSettings(remembered)); // closed: only taken
+        korva::LineSettings settings = korva::loadLineSettings(remembered);
+        settings.portName = korva::startupPort(line.port, qEnvironmentVariable("KORVA410_PORT"), remembered);
+        auto port = std::make_unique<korva::ComPort>();
+        port->applySettings(settings); // closed: only taken
         auto form = std::make_unique<TForm1>(std::move(port));
         if (!line.traceFile.isEmpty())
             form->checkGroup().traceToFile(line.traceFile);

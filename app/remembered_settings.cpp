@@ -71,15 +71,6 @@ void saveLineSettings(QSettings &settings, const LineSettings &line)
     settings.sync();
 }
 
-LineSettings startupLineSettings(const QSettings &settings)
-{
-    LineSettings line = loadLineSettings(settings);
-    const QString fromEnvironment = qEnvironmentVariable("KORVA410_PORT").trimmed();
-    if (!fromEnvironment.isEmpty())
-        line.portName = fromEnvironment;
-    return line;
-}
-
 QString lastFolder(const QSettings &settings)
 {
     const QString folder = settings.value(kFolder).toString();

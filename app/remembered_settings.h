@@ -16,11 +16,6 @@ namespace korva {
 LineSettings loadLineSettings(const QSettings &settings, LineSettings defaults = {});
 void saveLineSettings(QSettings &settings, const LineSettings &line);
 
-// The line settings a run starts with: the remembered ones, with the port
-// named by KORVA410_PORT (or --port, which sets it) in front of the remembered
-// port.
-LineSettings startupLineSettings(const QSettings &settings);
-
 QString lastFolder(const QSettings &settings);
 // Remembers the folder that holds filePath.
 void rememberFolderOf(QSettings &settings, const QString &filePath);

@@ -56,17 +56,9 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
     m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);
     m_asFound = std::make_unique<AsFoundKeeper>(*m_session);
-    m_session->setSectionStep([this](int position) {
-        // The run clicks the section's button as a user would, with the button
-        // as Sender; errors go back to the run, which ends.
-        QWidget *button = ControlTable[std::size_t(kControlTableSendButtons + position)];
-        if (position < 4)
-            Button_Send1Click(button);
-        else if (position == 4)
-            Button_Send5Click(button);
-        else
-            Button_Send6Click(button);
-    });
+    // Each step of the run packs and sends its section as the section's
+    // "Send Set" does; errors go back to the run, which ends.
+    m_session->setSectionStep([this](int position) { m_link->sendSection(sectionAt(position)); });
     fillControlTable();
     m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session);
     connectHandlers();
@@ -80,6 +72,9 @@ TForm1::~TForm1()
 {
     // The session closes the port; nothing may reach the window meanwhile.
     m_session->disconnect(this);
+    m_session->port().disconnect(this);
+    m_session->replyTimer().disconnect(this);
+    m_session->sendAllTimer().disconnect(this);
 }
 
 void TForm1::fillControlTable()
@@ -176,6 +171,17 @@ void TForm1::connectHandlers()
         showPortState();
     });
     connect(session, &ModuleSession::lineLost, this, [](const QString &text) { ShowException(text); });
+
+    // The line's receive events and the expiry of both timers reach the
+    // session through the window's own handlers, not directly.
+    Port &port = session->port();
+    disconnect(&port, &Port::RxChar, session, &ModuleSession::onRxChar);
+    session->setManualTiming(true);
+    connect(&port, &Port::RxChar, this, [this, &port](int count) { guarded([&] { ComPort1RxChar(&port, count); }); });
+    EnableTimer *timer1 = &session->replyTimer();
+    connect(timer1, &EnableTimer::timeout, this, [this, timer1] { guarded([&] { Timer1Timer(timer1); }); });
+    EnableTimer *timer2 = &session->sendAllTimer();
+    connect(timer2, &EnableTimer::timeout, this, [this, timer2] { guarded([&] { Timer2Timer(timer2); }); });
 }
 
 // Section sends: pack, then issue. The channel comes from the button's Tag.
@@ -262,8 +268,8 @@ QString TForm1::endRunsBeforePortChange(const QString &from, const QString &to)
     return stopped;
 }
 
-// The session takes the line's receive events and runs both timers itself;
-// these are what it does on each.
+// Received bytes join the reply; Timer1 closes the reply window, Timer2 runs
+// one step of a send of all sections. Errors go to the error box.
 void TForm1::ComPort1RxChar(QObject *, int Count) { m_session->onRxChar(Count); }
 void TForm1::Timer1Timer(QObject *) { m_session->closeReplyWindow(); }
 void TForm1::Timer2Timer(QObject *) { m_session->sendAllStep(); }

@@ -18,8 +18,8 @@ namespace Ui { class TForm1; }
 
 // The main window. It owns the controls, the control table and the module
 // session (serial port, reply window, send-all run); its handlers are thin:
-// each hands its event to the object that does the work. Errors raised inside
-// a handler, or by the session while a window closes or a send-all step runs,
+// each hands its event (a click, the line's received bytes, a timer's
+// expiry) to the object that does the work. Errors raised inside a handler
 // are shown in the error box, and the program goes on.
 class WindowTitle;
 

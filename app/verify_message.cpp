@@ -31,7 +31,7 @@ QList<SettingDifference> unheldSettings(const std::map<Section, QByteArray> &sen
         ++number;
         if (differing.contains(line.control))
             unheld.append({number, line.control, placeOf(line), QString::fromUtf8(line.row->caption),
-                           shownValue(sentValues, line), shownValue(moduleValues, line)});
+                           shownValue(sentValues, line), shownValue(moduleValues, line), line.key});
     }
     return unheld;
 }

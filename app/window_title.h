@@ -29,7 +29,6 @@ public:
     void savedFile(const QString &path);
     void edited();
 
-    bool isEdited() const { return m_edited; }
     // "module, 09:01", "pump3.dat", "defaults"; with ", edited" when changed.
     QString provenance() const;
     QString title() const;

@@ -6,6 +6,7 @@
 //   bench_chattering_line [seconds]      default 60
 //
 // Boxes are captured, not shown.
+#include "com_port.h"
 #include "messages.h"
 #include "tform1.h"
 
@@ -60,8 +61,12 @@ int main(int argc, char *argv[])
 
     int boxes = 0;
     setMessageSeam([&](MessageKind, const QString &) { ++boxes; });
-    qputenv("KORVA410_PORT", name);
-    TForm1 form;
+    // The window's port, closed until "Connect".
+    korva::LineSettings line;
+    line.portName = QString::fromLocal8Bit(name);
+    auto port = std::make_unique<korva::ComPort>();
+    port->applySettings(line);
+    TForm1 form(std::move(port));
     form.show();
     std::printf("start: %ld KiB resident\n", residentKiB());
     form.findChild<QAbstractButton *>(QStringLiteral("Button_Connect"))->click();

@@ -11,6 +11,7 @@
 // Needs a display (xvfb-run -a) or QT_QPA_PLATFORM=offscreen.
 #include "check_group.h"
 #include "module_end.h"
+#include "com_port.h"
 #include "tform1.h"
 #include "trace_window.h"
 
@@ -105,11 +106,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    qputenv("KORVA410_PORT", module.devicePath().toLocal8Bit());
+    // The window's port, closed until "Connect".
+    korva::LineSettings line;
+    line.portName = module.devicePath();
+    auto port = std::make_unique<korva::ComPort>();
+    port->applySettings(line);
 
     Dismisser dismisser;
     app.installEventFilter(&dismisser);
-    TForm1 form;
+    TForm1 form(std::move(port));
     form.show();
     auto click = [&](const char *name) { form.findChild<QAbstractButton *>(QLatin1String(name))->click(); };
     // One box shown and dismissed, and no box open any more.

@@ -11,6 +11,7 @@
 // KORVA410_SIM.
 #include "check_group.h"
 #include "messages.h"
+#include "com_port.h"
 #include "tform1.h"
 #include "trace_window.h"
 
@@ -63,11 +64,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot start %s\n", qPrintable(simPath));
         return 1;
     }
-    qputenv("KORVA410_PORT", sim.readLine().trimmed());
+    // The window's port, closed until "Connect".
+    korva::LineSettings line;
+    line.portName = QString::fromLocal8Bit(sim.readLine().trimmed());
+    auto port = std::make_unique<korva::ComPort>();
+    port->applySettings(line);
 
     QStringList shown;
     setMessageSeam([&](MessageKind, const QString &text) { shown << text; });
-    TForm1 form;
+    TForm1 form(std::move(port));
     form.show();
     auto click = [&](const char *name) { form.findChild<QAbstractButton *>(name)->click(); };
     click("Button_Connect");

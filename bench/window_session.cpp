@@ -19,6 +19,7 @@
 //                                                  defaults: 100, 3, 10
 #include "messages.h"
 #include "module_end.h"
+#include "com_port.h"
 #include "tform1.h"
 
 #include <QAbstractButton>
@@ -118,7 +119,11 @@ int main(int argc, char **argv)
         std::perror("open");
         return 1;
     }
-    qputenv("KORVA410_PORT", module.devicePath().toLocal8Bit());
+    // The window's port, closed until "Connect".
+    korva::LineSettings line;
+    line.portName = module.devicePath();
+    auto port = std::make_unique<korva::ComPort>();
+    port->applySettings(line);
 
     std::function<void()> onMessage;
     QStringList shown;
@@ -127,7 +132,7 @@ int main(int argc, char **argv)
         if (onMessage)
             onMessage();
     });
-    TForm1 form;
+    TForm1 form(std::move(port));
     form.show();
     auto click = [&](const char *name) { form.findChild<QAbstractButton *>(QLatin1String(name))->click(); };
     // Clicks and returns once the window has said something.

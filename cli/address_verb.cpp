@@ -75,7 +75,7 @@ int runAddressVerb(const AddressKind &kind, const QStringList &arguments)
         for (qsizetype i = 0; i < names.size(); ++i)
             typed.setText(names.at(i), texts->at(i));
         PackSelection typedOnly;
-        typedOnly.sections.fill(false);
+        typedOnly.sections = {};
         typedOnly.network = kind.network;
         typedOnly.mac = !kind.network;
         if (const auto status = verb.unusualValuesFound(unusualValues(typed, typedOnly), verb.parser().isSet(strict)))

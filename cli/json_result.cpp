@@ -1,7 +1,7 @@
 #include "json_result.h"
 
 #include "failure_report.h"
-#include "settings_file_layout.h"
+#include "field_values.h"
 
 namespace korva::cli {
 
@@ -37,25 +37,24 @@ QJsonObject moduleJson(const JobResult &result)
     return object;
 }
 
+QJsonValue typedValue(const FieldValue &value)
+{
+    switch (value.type) {
+    case FieldValue::Type::Number: return value.number ? QJsonValue(*value.number) : QJsonValue(value.shown);
+    case FieldValue::Type::Choice:
+        return QJsonObject{{QStringLiteral("item"), value.item}, {QStringLiteral("text"), value.shown}};
+    case FieldValue::Type::Flag: return value.flag;
+    case FieldValue::Type::Text: return value.shown;
+    }
+    return {};
+}
+
 QJsonObject readJson(const JobResult &result, const ValuePanel &panel)
 {
-    QJsonArray settings;
-    int number = 0;
-    for (const SettingsFileLine &line : settingsFileLines()) {
-        ++number;
-        QString value;
-        switch (line.form) {
-        case ControlKind::TextField: value = panel.text(line.control); break;
-        case ControlKind::Selector: value = QString::number(panel.itemIndex(line.control)); break;
-        case ControlKind::CheckBox: value = panel.isChecked(line.control) ? QStringLiteral("1") : QStringLiteral("0"); break;
-        }
-        QJsonObject setting{{QStringLiteral("line"), number},
-                            {QStringLiteral("control"), line.control},
-                            {QStringLiteral("caption"), line.caption},
-                            {QStringLiteral("value"), value}};
-        if (line.form == ControlKind::Selector)
-            setting.insert(QStringLiteral("shown"), panel.text(line.control));
-        settings.append(setting);
+    QJsonObject settings;
+    for (const FieldValue &value : fieldValues(panel)) {
+        settings.insert(value.key,
+                        QJsonObject{{QStringLiteral("caption"), value.caption}, {QStringLiteral("value"), typedValue(value)}});
     }
     QJsonObject object = moduleJson(result);
     object.insert(QStringLiteral("settings"), settings);

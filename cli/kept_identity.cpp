@@ -28,7 +28,7 @@ constexpr std::size_t systemRow(std::string_view field)
     }
     return kSystemRecordRows.size();
 }
-constexpr std::size_t kSlaveRow = systemRow("SlaveNumber");
+constexpr std::size_t kSlaveRow = systemRow("slave_number");
 static_assert(kSlaveRow < kSystemRecordRows.size());
 
 const std::array<IdentityRows, kIdentityPartCount> kIdentities = {{
@@ -43,7 +43,7 @@ const IdentityRows &rowsOf(IdentityPart part) { return kIdentities[std::size_t(p
 std::span<quint8> holderIn(Holder holder, PackedSettings &packed)
 {
     switch (holder) {
-    case Holder::System: return packed.system;
+    case Holder::System: return sectionIn(packed.image, Section::System);
     case Holder::Network: return packed.network;
     case Holder::Mac: return packed.mac;
     }
@@ -173,7 +173,7 @@ QString identityShown(IdentityPart part, const QByteArray &bytes)
 bool writesIdentity(IdentityPart part, const PackSelection &selection)
 {
     switch (rowsOf(part).holder) {
-    case Holder::System: return selection.sections[5];
+    case Holder::System: return selection.sections.contains(Section::System);
     case Holder::Network: return selection.network;
     case Holder::Mac: return selection.mac;
     }

@@ -6,6 +6,7 @@
 #include "as_found_backup.h"
 #include "clock_payload.h"
 #include "record_markers.h"
+#include "section_send.h"
 #include "send_all_sequencer.h"
 #include "error.h"
 #include "settings_fields.h"
@@ -34,13 +35,6 @@ constexpr int kWatchdogSlackMs = 2000;
 // After the run ended, an open reply window is let close (and its payload go
 // out) before the port is closed; never longer than this.
 constexpr int kDrainLimitMs = 2 * ModuleSession::kReplyWindowMs + 600;
-
-const char *const kSectionNames[6] = {"CH1", "CH2", "CH3", "CH4", "AUX", "SYSTEM"};
-
-Operation sectionOperation(int position)
-{
-    return position < 4 ? Operation::ChannelSet : position == 4 ? Operation::AuxSet : Operation::SystemSet;
-}
 
 bool isSectionSet(Operation operation)
 {
@@ -76,7 +70,7 @@ PackSelection JobPlan::selection() const
 
 bool JobPlan::writes() const
 {
-    return network || mac || clock || std::find(sections.begin(), sections.end(), true) != sections.end();
+    return network || mac || clock || !sections.isEmpty();
 }
 
 QStringList JobResult::partsThat(PartWrite state) const
@@ -133,9 +127,9 @@ void ModuleJob::listParts()
 {
     m_result.parts.clear();
     m_result.partWrites.clear();
-    for (int position = 0; position < 6; ++position) {
-        if (m_plan.target && m_plan.sections[std::size_t(position)])
-            m_result.parts += QLatin1String(kSectionNames[position]);
+    for (const SectionDesc &desc : kSectionTable) {
+        if (m_plan.target && m_plan.sections.contains(desc.section))
+            m_result.parts += QLatin1String(desc.name);
     }
     if (m_plan.target && m_plan.network)
         m_result.parts += QStringLiteral("network");
@@ -239,8 +233,8 @@ void ModuleJob::afterAsFoundRead()
             const ValuePanel target = m_plan.target(asFound);
             if (m_plan.narrow) {
                 const PackSelection differing = m_plan.narrow(asFound, target);
-                for (std::size_t position = 0; position < m_plan.sections.size(); ++position)
-                    m_plan.sections[position] = m_plan.sections[position] && differing.sections[position];
+                for (const Section section : kSections)
+                    m_plan.sections.set(section, m_plan.sections.contains(section) && differing.sections.contains(section));
                 m_plan.network = m_plan.network && differing.network;
                 m_plan.mac = m_plan.mac && differing.mac;
                 listParts();
@@ -269,18 +263,13 @@ void ModuleJob::afterAsFoundRead()
     int part = 0;
     bool anySection = false;
     if (m_packed) {
-        for (int position = 0; position < 6; ++position) {
-            if (!m_plan.sections[std::size_t(position)])
+        for (const SectionDesc &desc : kSectionTable) {
+            if (!m_plan.sections.contains(desc.section))
                 continue;
             anySection = true;
-            const QString label = QStringLiteral("writing %1").arg(QLatin1String(kSectionNames[position]));
-            addWriteStep(part++, label, sectionOperation(position), [this, position] {
-                if (position < 4)
-                    m_session->sendChannel(position, m_packed->channels[std::size_t(position)]);
-                else if (position == 4)
-                    m_session->sendAux(m_packed->aux);
-                else
-                    m_session->sendSystem(m_packed->system);
+            const QString label = QStringLiteral("writing %1").arg(QLatin1String(desc.name));
+            addWriteStep(part++, label, desc.operation, [this, section = desc.section] {
+                sendSectionRecord(*m_session, section, sectionIn(m_packed->image, section));
             });
         }
         if (m_plan.network)
@@ -304,7 +293,7 @@ void ModuleJob::afterAsFoundRead()
 void ModuleJob::afterReadBack()
 {
     const ModuleSettings &held = m_reader->settings();
-    if (std::find(m_plan.sections.begin(), m_plan.sections.end(), true) != m_plan.sections.end())
+    if (!m_plan.sections.isEmpty())
         m_result.heldImage = held.image;
     if (m_plan.network)
         m_result.heldNetwork = held.network;

@@ -43,7 +43,7 @@ struct JobPlan {
     std::function<PackSelection(const ValuePanel &asFound, const ValuePanel &target)> narrow;
     QString source; // the settings' origin, for messages
     KeptIdentity keep{}; // the module's own identity parts sent back as found
-    std::array<bool, 6> sections{}; // channels 1..4, AUX, SYSTEM
+    SectionSet sections;
     bool network = false;
     bool mac = false;
     bool clock = false;

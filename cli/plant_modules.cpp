@@ -17,23 +17,6 @@ namespace korva::cli {
 
 namespace {
 
-// Where a difference sits, and the part of a write that carries it.
-struct PartOfPlace {
-    const char *place; // as placeOf() names it
-    const char *part;  // as a write names it
-};
-constexpr std::array<PartOfPlace, 8> kPartsOfPlaces = {{
-    {"CH1", "CH1"}, {"CH2", "CH2"}, {"CH3", "CH3"}, {"CH4", "CH4"}, {"AUX", "AUX"}, {"SYSTEM", "SYSTEM"},
-    {"Net Config", "network"}, {"MAC Address", "MAC"},
-}};
-constexpr std::size_t kNetworkPart = 6;
-constexpr std::size_t kMacPart = 7;
-
-bool &flagOf(PackSelection &parts, std::size_t index)
-{
-    return index == kNetworkPart ? parts.network : index == kMacPart ? parts.mac : parts.sections[index];
-}
-
 KeptIdentity only(IdentityPart part)
 {
     KeptIdentity kept{};
@@ -122,11 +105,15 @@ QList<SettingDifference> plantDifferences(const ValuePanel &asFound, const Value
 
 PackSelection partsHolding(const QList<SettingDifference> &differences)
 {
+    // A difference sits in the section the window shows it in, or in the
+    // network or MAC block.
     PackSelection parts{{}, false, false};
     for (const SettingDifference &difference : differences) {
-        for (std::size_t index = 0; index < kPartsOfPlaces.size(); ++index) {
-            if (difference.place == QLatin1String(kPartsOfPlaces[index].place))
-                flagOf(parts, index) = true;
+        parts.network = parts.network || difference.place == QLatin1String("Net Config");
+        parts.mac = parts.mac || difference.place == QLatin1String("MAC Address");
+        for (const SectionDesc &desc : kSectionTable) {
+            if (difference.place == QLatin1String(desc.name))
+                parts.sections.insert(desc.section);
         }
     }
     return parts;
@@ -135,18 +122,21 @@ PackSelection partsHolding(const QList<SettingDifference> &differences)
 QStringList partNames(const PackSelection &parts)
 {
     QStringList names;
-    PackSelection copy = parts;
-    for (std::size_t index = 0; index < kPartsOfPlaces.size(); ++index) {
-        if (flagOf(copy, index))
-            names += QLatin1String(kPartsOfPlaces[index].part);
+    for (const SectionDesc &desc : kSectionTable) {
+        if (parts.sections.contains(desc.section))
+            names += QLatin1String(desc.name);
     }
+    if (parts.network)
+        names += QStringLiteral("network");
+    if (parts.mac)
+        names += QStringLiteral("MAC");
     return names;
 }
 
 JobPlan applyPlan(const PlantModule &module, const QString &backupFolder)
 {
     JobPlan plan;
-    plan.sections.fill(true);
+    plan.sections = SectionSet::all();
     plan.keep = keptByRow(module.row);
     plan.network = !module.row.ip.isEmpty();
     plan.mac = !module.row.mac.isEmpty();

@@ -3,6 +3,7 @@
 #include "preflight.h"
 
 #include "error.h"
+#include "field_error.h"
 #include "packing.h"
 #include "settings_file.h"
 #include "settings_compare.h"
@@ -15,47 +16,6 @@
 namespace korva::cli {
 
 namespace {
-
-// Passes every call through, remembering the last control whose text was
-// read and how many values were set: a conversion that raises then names its
-// control, or its line in a file applied line by line.
-class TracingPanel : public ControlPanel
-{
-public:
-    explicit TracingPanel(ControlPanel &inner) : m_inner(inner) {}
-
-    QString lastRead;
-    int valuesSet = 0;
-
-    QString text(const QString &name) const override
-    {
-        const_cast<TracingPanel *>(this)->lastRead = name;
-        return m_inner.text(name);
-    }
-    void setText(const QString &name, const QString &text) override
-    {
-        m_inner.setText(name, text);
-        ++valuesSet;
-    }
-    int itemIndex(const QString &name) const override { return m_inner.itemIndex(name); }
-    void setItemIndex(const QString &name, int index) override
-    {
-        m_inner.setItemIndex(name, index);
-        ++valuesSet;
-    }
-    bool isChecked(const QString &name) const override { return m_inner.isChecked(name); }
-    void setChecked(const QString &name, bool checked) override
-    {
-        m_inner.setChecked(name, checked);
-        ++valuesSet;
-    }
-    bool isEnabled(const QString &name) const override { return m_inner.isEnabled(name); }
-    void setEnabled(const QString &name, bool enabled) override { m_inner.setEnabled(name, enabled); }
-    void setBackground(const QString &name, Background background) override { m_inner.setBackground(name, background); }
-
-private:
-    ControlPanel &m_inner;
-};
 
 const QHash<QString, int> &lineOfControl()
 {
@@ -134,15 +94,13 @@ ValuePanel readSettingsFile(const QString &path)
     const QByteArray bytes = settingsFileContent(path);
     const int complete = completeLines(bytes);
     ValuePanel panel;
-    TracingPanel tracing(panel);
     try {
-        applySettingsFile(tracing, bytes);
-    } catch (const Error &error) {
-        const int line = tracing.valuesSet + 1;
+        applySettingsFile(panel, bytes);
+    } catch (const FieldError &error) {
         throw Error(QStringLiteral("%1 line %2, %3: %4")
                         .arg(QDir::toNativeSeparators(path))
-                        .arg(line)
-                        .arg(settingsFileLines()[std::size_t(line - 1)].caption, error.message()));
+                        .arg(error.line())
+                        .arg(error.caption(), error.message()));
     }
     if (complete < int(kSettingsFileLineCount)) {
         throw Error(QStringLiteral("%1 is not a settings file: it ends after line %2, and a settings file has %3 lines")
@@ -165,35 +123,24 @@ PackedSettings packSettings(const ValuePanel &source, const SettingsImage &image
 {
     ValuePanel panel = source;
     panel.setEnabled(QString::fromLatin1(kSerialNumberField.control), true);
-    TracingPanel tracing(panel);
     PackedSettings packed;
-    for (std::size_t channel = 1; channel <= kChannelCount; ++channel) {
-        const auto record = channelIn(image, channel);
-        std::copy(record.begin(), record.end(), packed.channels[channel - 1].begin());
-    }
-    std::copy(auxIn(image).begin(), auxIn(image).end(), packed.aux.begin());
-    std::copy(systemIn(image).begin(), systemIn(image).end(), packed.system.begin());
+    packed.image = image;
     packed.network = network;
     packed.mac = mac;
     try {
-        for (int channel = 0; channel < int(kChannelCount); ++channel) {
-            if (selection.sections[std::size_t(channel)])
-                PackChannel(tracing, channel, packed.channels[std::size_t(channel)]);
+        for (const SectionDesc &desc : kSectionTable) {
+            if (selection.sections.contains(desc.section))
+                packSection(panel, desc.section, sectionIn(packed.image, desc.section));
         }
-        if (selection.sections[4])
-            PackAux(tracing, packed.aux);
-        if (selection.sections[5])
-            PackSystem(tracing, packed.system);
         if (selection.network)
-            fillNetworkBlock(tracing, packed.network);
+            fillNetworkBlock(panel, packed.network);
         if (selection.mac)
-            fillMacBlock(tracing, packed.mac);
-    } catch (const Error &error) {
-        const QString control = tracing.lastRead;
+            fillMacBlock(panel, packed.mac);
+    } catch (const FieldError &error) {
         throw Error(QStringLiteral("%1 line %2, %3: %4")
                         .arg(sourceName)
-                        .arg(settingLine(control))
-                        .arg(settingCaption(control), error.message()));
+                        .arg(error.line())
+                        .arg(error.caption(), error.message()));
     }
     return packed;
 }

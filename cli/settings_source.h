@@ -2,6 +2,7 @@
 
 #include "network_fields.h"
 #include "records.h"
+#include "sections.h"
 #include "value_panel.h"
 
 #include <QByteArray>
@@ -29,16 +30,14 @@ ValuePanel panelOfModule(const SettingsImage &image, const NetworkBlock &network
 // The records and blocks a panel packs into, on top of the bytes a module
 // already holds (bytes that belong to no setting keep the module's own).
 struct PackedSettings {
-    std::array<ChannelRecord, kChannelCount> channels{};
-    AuxRecord aux{};
-    SystemRecord system{};
+    SettingsImage image{}; // the sections' records, each at its place
     NetworkBlock network{};
     MacBlock mac{};
 };
 
 // Which sections and blocks are packed: channels 1..4, AUX, SYSTEM; network; MAC.
 struct PackSelection {
-    std::array<bool, 6> sections{true, true, true, true, true, true};
+    SectionSet sections = SectionSet::all();
     bool network = true;
     bool mac = true;
 };

@@ -31,7 +31,7 @@ struct SpecialByte {
     const char *meaning;
 };
 constexpr SpecialByte kSpecialBytes[] = {
-    {"SlaveNumber", 0, "the Modbus broadcast address, to which no module answers"},
+    {"slave_number", 0, "the Modbus broadcast address, to which no module answers"},
 };
 
 // What is unusual about one setting's value; empty when nothing is.
@@ -138,14 +138,10 @@ QStringList unusualValues(const ValuePanel &panel, const PackSelection &selectio
                 found += QStringLiteral("%1: %2").arg(where(control), problem);
         }
     };
-    for (std::size_t channel = 0; channel < kChannelCount; ++channel) {
-        if (selection.sections[channel])
-            walk(kChannelRecordRows, QString::number(channel + 1));
+    for (const SectionDesc &desc : kSectionTable) {
+        if (selection.sections.contains(desc.section))
+            walk(desc.rows, controlSuffix(desc));
     }
-    if (selection.sections[4])
-        walk(kAuxRecordRows, {});
-    if (selection.sections[5])
-        walk(kSystemRecordRows, {});
     // An address is judged whole, once its bytes are each in range.
     const auto address = [&](std::span<const FieldDesc> rows, QString (*problemOf)(const QList<qint32> &)) {
         const qsizetype before = found.size();

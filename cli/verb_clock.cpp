@@ -33,7 +33,7 @@ int runClock(const QStringList &arguments)
     JobPlan plan;
     plan.target = [](const ValuePanel &asFound) { return asFound; };
     plan.source = QStringLiteral("the module's settings");
-    plan.sections.fill(false);
+    plan.sections = {};
     plan.clock = true;
     plan.backup = true;
     plan.backupFolder = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();

@@ -136,7 +136,7 @@ int runClone(const QStringList &arguments)
     const QStringList ports = verb.positional().mid(1);
 
     JobPlan plan;
-    plan.sections.fill(true);
+    plan.sections = SectionSet::all();
     plan.network = !kept[std::size_t(IdentityPart::Ip)];
     plan.mac = !kept[std::size_t(IdentityPart::Mac)];
     plan.keep = kept;

@@ -23,6 +23,7 @@ enum DiffStatus { Same = 0, Different = 1, DiffError = 2 };
 struct Source {
     QString name; // as the differences name it
     ValuePanel panel;
+    bool module = false; // read from a module
 };
 
 bool isFile(const QString &argument)
@@ -39,7 +40,7 @@ Source load(const QString &argument, const QString &name)
     const JobResult result = runJob(argument, JobPlan{});
     if (!result.ok)
         throw Error(result.error);
-    return Source{QStringLiteral("module"), panelOfModule(result.image, result.network, result.mac)};
+    return Source{QStringLiteral("module"), panelOfModule(result.image, result.network, result.mac), true};
 }
 
 } // namespace
@@ -49,8 +50,10 @@ int runDiff(const QStringList &arguments)
     VerbParser verb("diff", QStringLiteral(
         "Lists the settings whose values differ between the module on PORT (or the settings file FIRST)\n"
         "and the settings file FILE, one line each: the channel or group, the setting's caption as the\n"
-        "window shows it, and both values. A setting differs when its text in a settings file would\n"
-        "differ (\"2\" and \"2.0\" differ). The module is read as \"read\" reads it.\n\n"
+        "window shows it, and both values. Between two files a setting differs when its text differs\n"
+        "(\"2\" and \"2.0\" differ); against a module when the module would hold the file's value\n"
+        "otherwise, as the window's Compare judges (\"7.10\" and the module's \"7.1\" are the same).\n"
+        "The module is read as \"read\" reads it.\n\n"
         "Exit status: 0 the same, 1 different, 2 an error."));
     verb.addPositional(QStringLiteral("PORT|FIRST"), QStringLiteral("A module's serial port, or a settings file."));
     verb.addPositional(QStringLiteral("FILE"), QStringLiteral("A settings file."));
@@ -74,7 +77,9 @@ int runDiff(const QStringList &arguments)
     try {
         a = load(first, nameOf(first));
         b = load(second, nameOf(second));
-        differences = compareSettings(a.panel, b.panel, CompareRule::Text);
+        // Against a module, a value differs when the module would hold it
+        // otherwise, as the window's Compare judges; two files by their texts.
+        differences = compareSettings(a.panel, b.panel, a.module ? CompareRule::AsLoaded : CompareRule::Text);
     } catch (const Error &error) {
         err(QStringLiteral("korva410-cli diff: %1").arg(error.message()));
         return DiffError;
@@ -84,6 +89,7 @@ int runDiff(const QStringList &arguments)
         QJsonArray list;
         for (const SettingDifference &difference : std::as_const(differences)) {
             list.append(QJsonObject{{QStringLiteral("line"), difference.line},
+                                    {QStringLiteral("key"), difference.key},
                                     {QStringLiteral("control"), difference.control},
                                     {QStringLiteral("place"), difference.place},
                                     {QStringLiteral("caption"), difference.caption},

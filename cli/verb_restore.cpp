@@ -111,7 +111,7 @@ int runRestore(const QStringList &arguments)
     // The backup is chosen once the module's serial number is known.
     auto chosen = std::make_shared<QString>(named);
     JobPlan plan;
-    plan.sections.fill(true);
+    plan.sections = SectionSet::all();
     plan.network = true;
     plan.mac = true;
     const bool otherSerial = verb.parser().isSet(anySerial);

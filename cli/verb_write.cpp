@@ -54,7 +54,7 @@ int runWrite(const QStringList &arguments)
         return *status;
 
     JobPlan plan;
-    plan.sections.fill(true);
+    plan.sections = SectionSet::all();
     QString error;
     if (verb.parser().isSet(only) && !parseSections(verb.parser().value(only), plan.sections, error))
         return verb.usageError(error);

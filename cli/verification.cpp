@@ -8,32 +8,18 @@
 
 namespace korva::cli {
 
-namespace {
-
-void overlay(SettingsImage &image, Section section, std::span<const quint8> record)
-{
-    const auto target = sectionIn(image, section);
-    std::copy(record.begin(), record.end(), image.begin() + (target.data() - image.data()));
-}
-
-} // namespace
-
-QStringList readBackDifferences(const PackedSettings &sent, const std::array<bool, 6> &sections, bool network,
+QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &sections, bool network,
                                 bool mac, const SettingsImage &heldImage, const NetworkBlock &heldNetwork,
                                 const MacBlock &heldMac)
 {
     QStringList controls;
     SettingsImage expectedImage = heldImage;
-    for (std::size_t position = 0; position < kSections.size(); ++position) {
-        if (!sections[position])
+    for (const Section section : kSections) {
+        if (!sections.contains(section))
             continue;
-        const Section section = kSections[position];
-        const std::span<const quint8> record =
-            position < 4 ? std::span<const quint8>(sent.channels[position])
-            : position == 4 ? std::span<const quint8>(sent.aux)
-                            : std::span<const quint8>(sent.system);
+        const std::span<const quint8> record = sectionIn(sent.image, section);
         controls += differingControls(section, record, sectionIn(heldImage, section));
-        overlay(expectedImage, section, record);
+        std::ranges::copy(record, sectionIn(expectedImage, section).begin());
     }
     NetworkBlock expectedNetwork = heldNetwork;
     if (network) {

@@ -11,21 +11,20 @@ ValuePanel checkedSettingsFile(const QString &path, const PackSelection &selecti
     return panel;
 }
 
-bool parseSections(const QString &list, std::array<bool, 6> &sections, QString &error)
+bool parseSections(const QString &list, SectionSet &sections, QString &error)
 {
-    static const char *const kNames[6] = {"ch1", "ch2", "ch3", "ch4", "aux", "system"};
-    sections.fill(false);
+    sections = {};
     if (list.trimmed().compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
         return true;
     for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = item.trimmed().toLower();
-        const auto found = std::find_if(std::begin(kNames), std::end(kNames),
-                                        [&name](const char *known) { return name == QLatin1String(known); });
-        if (found == std::end(kNames)) {
+        const auto found = std::find_if(kSectionTable.begin(), kSectionTable.end(),
+                                        [&name](const SectionDesc &desc) { return name == QLatin1String(desc.key); });
+        if (found == kSectionTable.end()) {
             error = QStringLiteral("--only: there is no section '%1' (ch1, ch2, ch3, ch4, aux, system, or none)").arg(item);
             return false;
         }
-        sections[std::size_t(found - std::begin(kNames))] = true;
+        sections.insert(found->section);
     }
     return true;
 }

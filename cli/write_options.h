@@ -11,9 +11,9 @@ namespace korva::cli {
 // Raises Error naming the file's line, the setting and the text.
 ValuePanel checkedSettingsFile(const QString &path, const PackSelection &selection);
 
-// --only's list ("ch1,ch2,ch3,ch4,aux,system", or "none") as the six
-// sections' flags; false with the reason in error for an unknown name.
-bool parseSections(const QString &list, std::array<bool, 6> &sections, QString &error);
+// --only's list ("ch1,ch2,ch3,ch4,aux,system", or "none") as the sections
+// chosen; false with the reason in error for an unknown name.
+bool parseSections(const QString &list, SectionSet &sections, QString &error);
 
 // What the help of the writing verbs says about read-back verification.
 QString verificationHelp();

@@ -1,6 +1,7 @@
 #include "controls_link.h"
 
 #include "packing.h"
+#include "section_send.h"
 
 namespace korva {
 
@@ -23,33 +24,25 @@ ControlsLink::~ControlsLink()
         QObject::disconnect(read);
 }
 
-void ControlsLink::sendChannel(int tag)
+void ControlsLink::sendChannel(int tag) { sendSection(channelOfTag(tag)); }
+void ControlsLink::sendAux() { sendSection(Section::Aux); }
+void ControlsLink::sendSystem() { sendSection(Section::System); }
+
+std::span<quint8> ControlsLink::stagingOf(Section section)
 {
-    const int index = ((tag % 4) + 4) % 4;
-    PackChannel(m_panel, index, ChannelStaging);
-    m_session.sendChannel(index, ChannelStaging);
+    // The four channels share one staging record, as the window's sends do.
+    switch (sectionOf(section).operation) {
+    case Operation::ChannelSet: return ChannelStaging;
+    case Operation::AuxSet: return AuxStaging;
+    default: return SystemStaging;
+    }
 }
 
-void ControlsLink::sendAux()
+void ControlsLink::sendSection(Section section)
 {
-    PackAux(m_panel, AuxStaging);
-    m_session.sendAux(AuxStaging);
-}
-
-void ControlsLink::sendSystem()
-{
-    PackSystem(m_panel, SystemStaging);
-    m_session.sendSystem(SystemStaging);
-}
-
-void ControlsLink::sendSection(int position)
-{
-    if (position < 4)
-        sendChannel(position);
-    else if (position == 4)
-        sendAux();
-    else
-        sendSystem();
+    const std::span<quint8> staging = stagingOf(section);
+    packSection(m_panel, section, staging);
+    sendSectionRecord(m_session, section, staging);
 }
 
 void ControlsLink::setNetwork()

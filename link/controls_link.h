@@ -4,6 +4,9 @@
 #include "module_session.h"
 #include "network_config.h"
 #include "records.h"
+#include "sections.h"
+
+#include <span>
 
 #include <array>
 
@@ -22,12 +25,13 @@ public:
     ControlsLink(const ControlsLink &) = delete;
     ControlsLink &operator=(const ControlsLink &) = delete;
 
-    // "Send Set Ch1".."Ch4": the channel is tag % 4.
+    // "Send Set Ch1".."Ch4": the channel is the button's tag modulo four.
     void sendChannel(int tag);
     void sendAux();
     void sendSystem();
-    // The section at send-all position 0..5: channels 1..4, AUX, system.
-    void sendSection(int position);
+    // Packs the section into its staging record and sends it: the one send
+    // every button and the send-all run go through.
+    void sendSection(Section section);
     // The IP and MAC sets fill their block from the edits first.
     void setNetwork();
     void setMac();
@@ -47,6 +51,8 @@ public:
     MacBlock Mac{};
 
 private:
+    std::span<quint8> stagingOf(Section section);
+
     ControlPanel &m_panel;
     ModuleSession &m_session;
     std::array<QMetaObject::Connection, 2> m_reads;

@@ -28,7 +28,7 @@ struct FieldDesc {
     const char *control = nullptr;        // control name, or for a channel field its prefix; none for other bytes
     quint16 offset = 0;
     Encoding encoding = Encoding::Unused;
-    const char *field = nullptr;          // the record field's name
+    const char *field = nullptr;          // the setting's key in its section ("alarm_delay")
     const char *caption = nullptr;        // the setting as the window names it (UTF-8)
     const char *initial = "";             // an edit's start-up text
     std::span<const char *const> items{}; // a selector's items, in order; it starts on the first

@@ -22,10 +22,10 @@ using MacBlock = std::array<quint8, kMacBlockSize>;
 // at 20.
 inline constexpr std::size_t kIpEditCount = 4;
 inline constexpr std::array<FieldDesc, 10> kNetworkBlockRows = {{
-    row::edit("Edit_Src_Ip1", 0, Encoding::UByte, "Ip1", "IP 1", "192"),
-    row::edit("Edit_Src_Ip2", 1, Encoding::UByte, "Ip2", "IP 2", "168"),
-    row::edit("Edit_Src_Ip3", 2, Encoding::UByte, "Ip3", "IP 3", "0"),
-    row::edit("Edit_Src_Ip4", 3, Encoding::UByte, "Ip4", "IP 4", "40"),
+    row::edit("Edit_Src_Ip1", 0, Encoding::UByte, "ip1", "IP 1", "192"),
+    row::edit("Edit_Src_Ip2", 1, Encoding::UByte, "ip2", "IP 2", "168"),
+    row::edit("Edit_Src_Ip3", 2, Encoding::UByte, "ip3", "IP 3", "0"),
+    row::edit("Edit_Src_Ip4", 3, Encoding::UByte, "ip4", "IP 4", "40"),
     row::networkWord(8),
     row::networkWord(10),
     row::marker(20),
@@ -39,12 +39,12 @@ static_assert(fillsRecord(kNetworkBlockRows, kNetworkBlockSize));
 // into bytes 0..5, the marker at 6.
 inline constexpr std::size_t kMacEditCount = 6;
 inline constexpr std::array<FieldDesc, 8> kMacBlockRows = {{
-    row::edit("Edit_Mac1", 0, Encoding::HexByte, "Mac1", "MAC A1", "00"),
-    row::edit("Edit_Mac2", 1, Encoding::HexByte, "Mac2", "MAC A2", "00"),
-    row::edit("Edit_Mac3", 2, Encoding::HexByte, "Mac3", "MAC A3", "00"),
-    row::edit("Edit_Mac4", 3, Encoding::HexByte, "Mac4", "MAC A4", "00"),
-    row::edit("Edit_Mac5", 4, Encoding::HexByte, "Mac5", "MAC A5", "00"),
-    row::edit("Edit_Mac6", 5, Encoding::HexByte, "Mac6", "MAC A6", "EE"),
+    row::edit("Edit_Mac1", 0, Encoding::HexByte, "octet1", "MAC A1", "00"),
+    row::edit("Edit_Mac2", 1, Encoding::HexByte, "octet2", "MAC A2", "00"),
+    row::edit("Edit_Mac3", 2, Encoding::HexByte, "octet3", "MAC A3", "00"),
+    row::edit("Edit_Mac4", 3, Encoding::HexByte, "octet4", "MAC A4", "00"),
+    row::edit("Edit_Mac5", 4, Encoding::HexByte, "octet5", "MAC A5", "00"),
+    row::edit("Edit_Mac6", 5, Encoding::HexByte, "octet6", "MAC A6", "EE"),
     row::marker(6),
     row::unused(7, 2),
 }};

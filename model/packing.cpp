@@ -1,5 +1,6 @@
 #include "packing.h"
 
+#include "error.h"
 #include "row_walk.h"
 #include "settings_fields.h"
 
@@ -11,9 +12,7 @@ constexpr float kCurrentMinLimit = 100.0f;
 
 QString channelSuffix(int channelIndex) { return QString::number(channelIndex + 1); }
 
-} // namespace
-
-void PackChannel(ControlPanel &panel, int channelIndex, ChannelRecord &staging)
+void packChannel(ControlPanel &panel, int channelIndex, std::span<quint8> staging)
 {
     packRows(panel, kChannelRecordRows, staging, channelSuffix(channelIndex));
 
@@ -27,12 +26,7 @@ void PackChannel(ControlPanel &panel, int channelIndex, ChannelRecord &staging)
     }
 }
 
-void PackAux(const ControlPanel &panel, AuxRecord &staging)
-{
-    packRows(panel, kAuxRecordRows, staging);
-}
-
-void PackSystem(const ControlPanel &panel, SystemRecord &staging)
+void packSystem(const ControlPanel &panel, std::span<quint8> staging)
 {
     if (panel.isEnabled(controlName(kSerialNumberField)))
         packRow(panel, kSerialNumberField, staging);
@@ -44,12 +38,42 @@ void PackSystem(const ControlPanel &panel, SystemRecord &staging)
     }
 }
 
+} // namespace
+
+void PackChannel(ControlPanel &panel, int channelIndex, ChannelRecord &staging)
+{
+    packChannel(panel, channelIndex, staging);
+}
+
+void PackAux(const ControlPanel &panel, AuxRecord &staging)
+{
+    packRows(panel, kAuxRecordRows, staging);
+}
+
+void PackSystem(const ControlPanel &panel, SystemRecord &staging)
+{
+    packSystem(panel, staging);
+}
+
+void packSection(ControlPanel &panel, Section section, std::span<quint8> staging)
+{
+    const SectionDesc &desc = sectionOf(section);
+    if (staging.size() != desc.size)
+        throw Error(QStringLiteral("A %1 record of %2 bytes packed into %3 bytes")
+                        .arg(QLatin1String(desc.name))
+                        .arg(desc.size)
+                        .arg(staging.size()));
+    switch (desc.operation) {
+    case Operation::ChannelSet: packChannel(panel, desc.channel - 1, staging); break;
+    case Operation::SystemSet: packSystem(panel, staging); break;
+    default: packRows(panel, desc.rows, staging); break;
+    }
+}
+
 void showImage(ControlPanel &panel, const SettingsImage &image)
 {
-    for (std::size_t channel = 1; channel <= kChannelCount; ++channel)
-        showRows(panel, kChannelRecordRows, channelIn(image, channel), channelSuffix(int(channel) - 1));
-    showRows(panel, kAuxRecordRows, auxIn(image));
-    showRows(panel, kSystemRecordRows, systemIn(image));
+    for (const SectionDesc &desc : kSectionTable)
+        showRows(panel, desc.rows, sectionIn(image, desc.section), controlSuffix(desc));
 }
 
 } // namespace korva

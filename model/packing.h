@@ -2,6 +2,9 @@
 
 #include "control_panel.h"
 #include "records.h"
+#include "sections.h"
+
+#include <span>
 
 namespace korva {
 
@@ -17,6 +20,10 @@ void PackAux(const ControlPanel &panel, AuxRecord &staging);
 // The serial number is packed while its edit is enabled; otherwise only its
 // first byte is zeroed. The four Modbus selections go to bytes 11..14.
 void PackSystem(const ControlPanel &panel, SystemRecord &staging);
+
+// The section's record, packed as its own send packs it (one of the three
+// above); staging must be of the section's size, else Error is raised.
+void packSection(ControlPanel &panel, Section section, std::span<quint8> staging);
 
 // Record to controls: shows the whole image in every channel, AUX and SYSTEM
 // control. Selections and check states are set without running any handler.

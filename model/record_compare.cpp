@@ -8,24 +8,6 @@
 
 namespace korva {
 
-std::size_t sectionSize(Section section)
-{
-    switch (section) {
-    case Section::Aux: return kAuxRecordSize;
-    case Section::System: return kSystemRecordSize;
-    default: return kChannelRecordSize;
-    }
-}
-
-std::span<const quint8> sectionIn(const SettingsImage &image, Section section)
-{
-    switch (section) {
-    case Section::Aux: return auxIn(image);
-    case Section::System: return systemIn(image);
-    default: return channelIn(image, std::size_t(section) + 1);
-    }
-}
-
 namespace {
 
 bool fieldDiffers(std::span<const quint8> sent, std::span<const quint8> held, std::size_t offset, Encoding encoding)
@@ -46,19 +28,14 @@ QStringList differingControls(Section section, std::span<const quint8> sent, std
                         .arg(sent.size())
                         .arg(held.size()));
     // The settings in the order of their controls in a settings file.
-    auto settings = [&](std::span<const FieldDesc> rows, const QString &suffix) {
-        QStringList controls;
-        for (const FieldDesc &row : rows) {
-            if (holdsSetting(row) && fieldDiffers(sent, held, row.offset, row.encoding))
-                controls.append(controlName(row, suffix));
-        }
-        return controls;
-    };
-    switch (section) {
-    case Section::Aux: return settings(kAuxRecordRows, {});
-    case Section::System: return settings(kSystemRecordRows, {});
-    default: return settings(kChannelKinds, QString::number(int(section) + 1));
+    const SectionDesc &desc = sectionOf(section);
+    const QString suffix = controlSuffix(desc);
+    QStringList controls;
+    for (const FieldDesc &row : desc.lines) {
+        if (holdsSetting(row) && fieldDiffers(sent, held, row.offset, row.encoding))
+            controls.append(controlName(row, suffix));
     }
+    return controls;
 }
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records.h"
+#include "sections.h"
 
 #include <QStringList>
 
@@ -8,18 +9,6 @@
 #include <span>
 
 namespace korva {
-
-// The six sections the module's settings are written in, in the order of a
-// full send: channels 1 to 4, AUX, SYSTEM.
-enum class Section : int { Channel1, Channel2, Channel3, Channel4, Aux, System };
-inline constexpr std::array<Section, 6> kSections = {Section::Channel1, Section::Channel2, Section::Channel3,
-                                                      Section::Channel4, Section::Aux, Section::System};
-
-constexpr Section channelSection(int channelIndex) { return Section(channelIndex); }
-
-// The size of the section's record, and the record inside a settings image.
-std::size_t sectionSize(Section section);
-std::span<const quint8> sectionIn(const SettingsImage &image, Section section);
 
 // The controls of a section whose value the module does not hold as it was
 // sent: for each field of the section, the bytes sent are compared with the

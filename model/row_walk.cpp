@@ -1,6 +1,8 @@
 #include "row_walk.h"
 
 #include "conversions.h"
+#include "field_error.h"
+#include "settings_file_layout.h"
 
 namespace korva {
 
@@ -9,7 +11,9 @@ QString controlName(const FieldDesc &row, const QString &suffix)
     return QLatin1String(row.control) + suffix;
 }
 
-void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, const QString &suffix)
+namespace {
+
+void packValue(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, const QString &suffix)
 {
     const std::size_t at = row.offset;
     switch (row.encoding) {
@@ -28,6 +32,23 @@ void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> 
     case Encoding::NetworkWord: codec::putWord(record, at, kNetworkWordValue); break;
     case Encoding::Marker: codec::putMarker(record, at); break;
     case Encoding::Unused: break;
+    }
+}
+
+} // namespace
+
+void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, const QString &suffix)
+{
+    try {
+        packValue(panel, row, record, suffix);
+    } catch (const FieldError &) {
+        throw;
+    } catch (const Error &error) {
+        const QString control = controlName(row, suffix);
+        const SettingsFileLine *setting = settingOfControl(control);
+        if (!setting)
+            throw;
+        throw FieldError(*setting, panel.text(control), error.message());
     }
 }
 

@@ -15,7 +15,8 @@ namespace korva {
 
 // Packs one row: a setting from its control, a zero word, fixed word or
 // marker as it always is; unused bytes stay as they were. A number that does
-// not convert raises Error and leaves the row's bytes as they were.
+// not convert raises FieldError (an Error naming the setting, its file line
+// and the text) and leaves the row's bytes as they were.
 void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, const QString &suffix = {});
 // Packs the rows in table order; an Error stops the walk at its row.
 void packRows(const ControlPanel &panel, std::span<const FieldDesc> rows, std::span<quint8> record,

@@ -84,7 +84,7 @@ QList<SettingDifference> compareSettings(const ControlPanel &first, const Contro
         const bool same = rule == CompareRule::Text ? a == b
                                                     : asLoaded(first, line, scratch) == asLoaded(second, line, scratch);
         if (!same)
-            differences.append({number, line.control, placeOf(line), QString::fromUtf8(line.row->caption), a, b});
+            differences.append({number, line.control, placeOf(line), QString::fromUtf8(line.row->caption), a, b, line.key});
     }
     return differences;
 }

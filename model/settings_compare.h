@@ -19,6 +19,7 @@ struct SettingDifference {
     QString caption; // the setting as the window names it: "Alarm Delay Time(Sec)"
     QString first;   // the value as each source shows it
     QString second;
+    QString key;     // the setting's field key: "ch2.alarm_delay"
 
     bool operator==(const SettingDifference &) const = default;
 };

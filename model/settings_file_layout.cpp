@@ -1,25 +1,23 @@
 #include "settings_file_layout.h"
 
+#include "sections.h"
+
 namespace korva {
 
 namespace {
 
 using Lines = std::array<SettingsFileLine, kSettingsFileLineCount>;
 
-void append(Lines &lines, std::size_t &n, const FieldDesc &row, int channel = 0)
+void appendSettings(Lines &lines, std::size_t &n, std::span<const FieldDesc> rows, const char *section, int channel = 0)
 {
     const QString suffix = channel > 0 ? QString::number(channel) : QString();
-    const QString caption = QString::fromUtf8(row.caption);
-    lines[n++] = {QLatin1String(row.control) + suffix, controlKindOf(row.encoding), &row, channel,
-                  channel > 0 ? QStringLiteral("CH%1 %2").arg(channel).arg(caption) : caption};
-}
-
-template<typename Rows>
-void appendSettings(Lines &lines, std::size_t &n, const Rows &rows)
-{
     for (const FieldDesc &row : rows) {
-        if (holdsSetting(row))
-            append(lines, n, row);
+        if (!holdsSetting(row))
+            continue;
+        const QString caption = QString::fromUtf8(row.caption);
+        lines[n++] = {QLatin1String(row.control) + suffix, controlKindOf(row.encoding), &row, channel,
+                      channel > 0 ? QStringLiteral("CH%1 %2").arg(channel).arg(caption) : caption,
+                      QLatin1String(section) + QLatin1Char('.') + QLatin1String(row.field)};
     }
 }
 
@@ -27,14 +25,10 @@ Lines buildLines()
 {
     Lines lines;
     std::size_t n = 0;
-    for (int channel = 1; channel <= int(kChannelCount); ++channel) {
-        for (const FieldDesc &row : kChannelKinds)
-            append(lines, n, row, channel);
-    }
-    appendSettings(lines, n, kAuxRecordRows);
-    appendSettings(lines, n, kSystemRecordRows);
-    appendSettings(lines, n, ipEditRows());
-    appendSettings(lines, n, macEditRows());
+    for (const SectionDesc &desc : kSectionTable)
+        appendSettings(lines, n, desc.lines, desc.key, desc.channel);
+    appendSettings(lines, n, ipEditRows(), "network");
+    appendSettings(lines, n, macEditRows(), "mac");
     Q_ASSERT(n == lines.size());
     return lines;
 }

@@ -19,6 +19,7 @@ struct SettingsFileLine {
     const FieldDesc *row = nullptr; // the setting's row in its record or block table
     int channel = 0;                // 1..4 for a channel setting, else 0
     QString caption;                // the setting as the window names it, with its channel ("CH2 Point Name")
+    QString key;                    // the setting's field key: its section's and its own ("ch2.point_name")
 };
 
 // A settings file holds one line per setting control, in a fixed order with

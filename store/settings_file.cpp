@@ -2,6 +2,8 @@
 
 #include "conversions.h"
 #include "error.h"
+#include "field_error.h"
+#include "field_values.h"
 #include "settings_file_layout.h"
 #include "single_line_text.h"
 
@@ -67,10 +69,12 @@ QByteArray settingsFileBytes(const ControlPanel &panel)
     }
     QByteArray bytes;
     for (const SettingsFileLine &line : settingsFileLines()) {
-        switch (line.form) {
-        case ControlKind::TextField: bytes += textToBytes(panel.text(line.control)); break;
-        case ControlKind::Selector: bytes += QByteArray::number(panel.itemIndex(line.control)); break;
-        case ControlKind::CheckBox: bytes += panel.isChecked(line.control) ? '1' : '0'; break;
+        const FieldValue value = fieldValue(panel, line);
+        switch (value.type) {
+        case FieldValue::Type::Choice: bytes += QByteArray::number(value.item); break;
+        case FieldValue::Type::Flag: bytes += value.flag ? '1' : '0'; break;
+        case FieldValue::Type::Number:
+        case FieldValue::Type::Text: bytes += textToBytes(value.shown); break;
         }
         bytes += "\r\n";
     }
@@ -96,7 +100,12 @@ void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
         QByteArray value = bytes.sliced(start, lineFeed - start).toByteArray();
         value.removeIf([](char c) { return c == kCarriageReturn; });
         start = lineFeed + 1;
-        applyValue(panel, line, bytesToText(value));
+        const QString text = bytesToText(value);
+        try {
+            applyValue(panel, line, text);
+        } catch (const Error &error) {
+            throw FieldError(line, text, error.message());
+        }
     }
 }
 

@@ -30,8 +30,9 @@ QByteArray settingsFileBytes(const ControlPanel &panel);
 // setting's) is skipped. Every CR byte is dropped, a line ends at its LF and may be of any length,
 // and a byte 0x1A ends the file. A file that ends early applies its complete
 // lines only (a last line without LF is not applied); lines after the last
-// control are ignored. A line that does not convert raises Error with the
-// conversion's message; the lines before it stay applied.
+// control are ignored. A line that does not convert raises FieldError with
+// the conversion's message, naming the setting and its line; the lines
+// before it stay applied.
 void applySettingsFile(ControlPanel &panel, QByteArrayView bytes);
 
 // bytes without the UTF-8 byte-order mark an editor may have put first.

@@ -1,8 +1,12 @@
 include(${CMAKE_CURRENT_LIST_DIR}/app_layout.cmake)
 
+# The fixture those suites share: the real window on a simulated module's port.
+add_library(korva_windowsupport STATIC support/window_on_simulator.cpp support/window_on_simulator.h)
+target_link_libraries(korva_windowsupport PUBLIC korva_app korva_testsupport Qt6::Test PRIVATE korva_warnings)
+
 # A suite of the real window against the simulated module (korva410-sim).
 function(korva_add_window_test name)
-    korva_add_test(${name} TIMED LIBS korva_app korva_sim korva_testsupport
+    korva_add_test(${name} TIMED LIBS korva_app korva_sim korva_testsupport korva_windowsupport
                    ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
     if(TARGET tst_${name})
         add_dependencies(tst_${name} korva410-sim)

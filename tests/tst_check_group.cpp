@@ -3,15 +3,12 @@
 #include "difference_mark.h"
 #include "simulated_module.h"
 #include "trace_window.h"
-#include "window_on_module.h"
-#include "support/test_time.h"
+#include "window_on_simulator.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,8 +20,6 @@ namespace {
 
 const Shown kNotConnected{MessageKind::Message, " Com Port Not Connect "};
 Shown message(const char *text) { return {MessageKind::Message, QString::fromLatin1(text)}; }
-
-const int kWaitMs = testTimeMs(15000);
 
 // Every setting control's value as the window shows it.
 QHash<QString, QString> values(TForm1 &form)
@@ -43,17 +38,9 @@ QHash<QString, QString> values(TForm1 &form)
 
 // The "Check" group of the real window, on a pseudo-terminal to the simulated
 // module. Boxes are captured, not opened.
-class TestCheckGroup : public QObject
+class TestCheckGroup : public WindowOnSimulator
 {
     Q_OBJECT
-
-    QList<Shown> shown;
-
-    static QLineEdit *edit(TForm1 &form, const char *name) { return form.findChild<QLineEdit *>(name); }
-    static bool idle(TForm1 &form)
-    {
-        return !form.session().isWindowOpen() && !form.session().sendAllRunning() && !form.checkGroup().isBusy();
-    }
 
     // Connects and loads everything the module holds: settings, IP, MAC.
     void connectAndLoadAll(TForm1 &form)
@@ -68,21 +55,6 @@ class TestCheckGroup : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
-    }
-
-    void init() { captureBoxes(shown); }
-
-    void cleanup()
-    {
-        releaseBoxes();
-        QSettings().clear();
-    }
-
     // CH2's alarm delay and the last IP octet differ from the module: those
     // two are marked, with the module's values, and no control changes.
     void compareMarksTheDifferingControls()

@@ -30,6 +30,7 @@ const int kWaitMs = testTimeMs(60000);
 
 // Settings-file lines (1 is the first).
 constexpr int kLineCh1Name = 1;
+constexpr int kLineCh1Danger = 8;
 constexpr int kLineCh2Danger = 32;
 constexpr int kLineCh3Danger = 56;
 constexpr int kLineSlave = 110;
@@ -228,6 +229,10 @@ private Q_SLOTS:
     void writeStopsAtTheFirstUnansweredSection();
     void diff_data();
     void diff();
+    void diffAfterAWriteFindsNothing_data();
+    void diffAfterAWriteFindsNothing();
+    void readJsonIsKeyedByField_data();
+    void readJsonIsKeyedByField();
     void cloneKeepsEachModulesIdentity();
     void cloneGoesOnPastFailedModules();
     void portProblems_data();
@@ -442,6 +447,81 @@ void TestCli::diff()
     QCOMPARE(json.status, status);
     const QJsonArray differences = QJsonDocument::fromJson(json.out).object().value(QStringLiteral("differences")).toArray();
     QCOMPARE(differences.size(), status == 0 ? 0 : 1);
+}
+
+// Right after a write of a file, the module holds what the file says, though
+// not in the file's words: a module compared with the file has no difference,
+// two files with those words do.
+void TestCli::diffAfterAWriteFindsNothing_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("CH1 D1 7.10 against 7.1") << kLineCh1Danger << QByteArray("7.10");
+    QTest::newRow("CH3 D1 2 against 2.0") << kLineCh3Danger << QByteArray("2");
+    QTest::newRow("CH1 name longer than a module keeps") << kLineCh1Name << QByteArray("Fan DE side");
+}
+
+void TestCli::diffAfterAWriteFindsNothing()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, text);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const QByteArray read = readModule(rack.port(1));
+    QVERIFY(!read.isEmpty());
+    const QString original = QDir(m_work.path()).filePath(QStringLiteral("original.dat"));
+    const QString written = QDir(m_work.path()).filePath(QStringLiteral("written.dat"));
+    QVERIFY(writeFile(original, read));
+    QVERIFY(writeFile(written, withLine(read, line, text)));
+    const Run write = cli({QStringLiteral("write"), rack.port(1), written, QStringLiteral("--backup-dir"), m_work.path()});
+    QVERIFY2(write.status == 0, write.err.constData());
+
+    const Run diff = cli({QStringLiteral("diff"), rack.port(1), written});
+    QVERIFY2(diff.status == 0, diff.out.constData());
+    QCOMPARE(diff.out, QByteArray());
+    const Run json = cli({QStringLiteral("diff"), QStringLiteral("--json"), rack.port(1), written});
+    QCOMPARE(json.status, 0);
+    QCOMPARE(QJsonDocument::fromJson(json.out).object().value(QStringLiteral("differences")).toArray(), QJsonArray());
+
+    const Run files = cli({QStringLiteral("diff"), QStringLiteral("--json"), original, written});
+    QCOMPARE(files.status, 1);
+    const QJsonArray differences = QJsonDocument::fromJson(files.out).object().value(QStringLiteral("differences")).toArray();
+    QCOMPARE(differences.size(), 1);
+    QCOMPARE(differences.at(0).toObject().value(QStringLiteral("line")).toInt(), line);
+    QCOMPARE(differences.at(0).toObject().value(QStringLiteral("second")).toString(), QString::fromLatin1(text));
+}
+
+// read --json: the settings keyed by field, each with the caption the window
+// shows and a typed value.
+void TestCli::readJsonIsKeyedByField_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::newRow("text") << "ch1.point_name" << "CH1 Point Name" << QJsonValue(QStringLiteral("Fan DE"));
+    QTest::newRow("number") << "ch1.danger1" << "CH1 1Step Alarm Danger (D1)" << QJsonValue(7.1);
+    QTest::newRow("chosen item") << "ch4.used" << "CH4 Used/Not Used"
+                                 << QJsonValue(QJsonObject{{QStringLiteral("item"), 1},
+                                                           {QStringLiteral("text"), QStringLiteral("Not Used")}});
+    QTest::newRow("flag") << "aux.temperature_type" << QStringLiteral("10mV/\u2103") << QJsonValue(true);
+    QTest::newRow("serial number") << "system.serial_number" << "SN" << QJsonValue(QStringLiteral("21070415"));
+    QTest::newRow("IP") << "network.ip4" << "IP 4" << QJsonValue(40);
+}
+
+void TestCli::readJsonIsKeyedByField()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, caption);
+    QFETCH(QJsonValue, value);
+    Rack rack(1);
+    QVERIFY(rack.ready());
+    const Run read = cli({QStringLiteral("read"), QStringLiteral("--json"), rack.port(1)});
+    QCOMPARE(read.status, 0);
+    const QJsonObject settings = QJsonDocument::fromJson(read.out).object().value(QStringLiteral("settings")).toObject();
+    QCOMPARE(settings.size(), 125);
+    const QJsonObject setting = settings.value(key).toObject();
+    QCOMPARE(setting.value(QStringLiteral("caption")).toString(), caption);
+    QCOMPARE(setting.value(QStringLiteral("value")), value);
 }
 
 void TestCli::cloneKeepsEachModulesIdentity()

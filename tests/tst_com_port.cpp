@@ -7,6 +7,7 @@
 #include "simulated_module.h"
 #include "simulator_process.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
     void initTestCase();
 
     void defaultsAre115200EightNoneOne();
-    void defaultPortComesFromTheEnvironment();
+    void defaultPortIsThePlatformsOwn();
     void portNamesSortNumbersByValue_data();
     void portNamesSortNumbersByValue();
     void openErrorMessages();
@@ -164,21 +165,26 @@ void TestComPort::defaultsAre115200EightNoneOne()
     QVERIFY(!port.Connected());
 }
 
-void TestComPort::defaultPortComesFromTheEnvironment()
+// The start-up port is decided once, in main; a port made anywhere else
+// starts on the platform's default, whatever the environment says.
+void TestComPort::defaultPortIsThePlatformsOwn()
 {
     const QByteArray saved = qgetenv("KORVA410_PORT");
-    qunsetenv("KORVA410_PORT");
-#ifdef Q_OS_WIN
-    QCOMPARE(korva::defaultPortName(), QStringLiteral("COM1"));
-#else
-    QCOMPARE(korva::defaultPortName(), QStringLiteral("/dev/ttyS0"));
-#endif
+    const auto restore = qScopeGuard([&saved] {
+        if (saved.isNull())
+            qunsetenv("KORVA410_PORT");
+        else
+            qputenv("KORVA410_PORT", saved);
+    });
     qputenv("KORVA410_PORT", "/dev/ttyUSB3");
-    QCOMPARE(ComPort().settings().portName, QStringLiteral("/dev/ttyUSB3"));
-    if (saved.isNull())
-        qunsetenv("KORVA410_PORT");
-    else
-        qputenv("KORVA410_PORT", saved);
+#ifdef Q_OS_WIN
+    const QString platformDefault = QStringLiteral("COM1");
+#else
+    const QString platformDefault = QStringLiteral("/dev/ttyS0");
+#endif
+    QCOMPARE(korva::defaultPortName(), platformDefault);
+    QCOMPARE(ComPort().settings().portName, platformDefault);
+    QCOMPARE(korva::LineSettings().portName, platformDefault);
 }
 
 void TestComPort::portNamesSortNumbersByValue_data()

@@ -2,6 +2,7 @@
 // does without a display.
 #include "command_line.h"
 #include "remembered_settings.h"
+#include "startup_port.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -53,7 +54,8 @@ private Q_SLOTS:
     void parses();
     void missingDisplayNeedsNoPlatformChoice_data();
     void missingDisplayNeedsNoPlatformChoice();
-    void portOptionWinsOverTheEnvironmentAndTheRememberedPort();
+    void startupPortPrecedence_data();
+    void startupPortPrecedence();
     void helpAndVersionWithoutADisplay_data();
     void helpAndVersionWithoutADisplay();
     void withoutADisplayOneLineAndStatusOne_data();
@@ -139,22 +141,48 @@ void TestCommandLine::missingDisplayNeedsNoPlatformChoice()
     }
 }
 
-void TestCommandLine::portOptionWinsOverTheEnvironmentAndTheRememberedPort()
+void TestCommandLine::startupPortPrecedence_data()
 {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment"); // KORVA410_PORT
+    QTest::addColumn<QString>("remembered");  // chosen in Setup on an earlier run
+    QTest::addColumn<QString>("expected");
+    const QString option = QStringLiteral("/dev/ttyFromOption");
+    const QString environment = QStringLiteral("/dev/ttyFromEnvironment");
+    const QString remembered = QStringLiteral("/dev/ttyRemembered");
+    const QStringList withOption{"korva410", "--port", option};
+    const QStringList plain{"korva410"};
+    QTest::newRow("option over all") << withOption << environment << remembered << option;
+    QTest::newRow("option over remembered") << withOption << QString() << remembered << option;
+    QTest::newRow("option alone") << withOption << QString() << QString() << option;
+    QTest::newRow("environment over remembered") << plain << environment << remembered << environment;
+    QTest::newRow("environment alone") << plain << environment << QString() << environment;
+    QTest::newRow("environment trimmed") << plain << " /dev/ttyUSB1 " << remembered << "/dev/ttyUSB1";
+    QTest::newRow("blank environment") << plain << "  " << remembered << remembered;
+    QTest::newRow("remembered alone") << plain << QString() << remembered << remembered;
+    QTest::newRow("nothing: the default") << plain << QString() << QString() << korva::defaultPortName();
+}
+
+// --port, then KORVA410_PORT, then the port remembered from Setup, then the
+// default; nothing of it goes through the environment of the process.
+void TestCommandLine::startupPortPrecedence()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(QString, remembered);
+    QFETCH(QString, expected);
     QTemporaryDir dir;
-    QSettings remembered(dir.filePath(QStringLiteral("korva410.conf")), QSettings::IniFormat);
-    korva::LineSettings chosen;
-    chosen.portName = QStringLiteral("/dev/ttyRemembered");
-    korva::saveLineSettings(remembered, chosen);
-    QCOMPARE(korva::startupLineSettings(remembered).portName, QStringLiteral("/dev/ttyRemembered"));
-
-    qputenv("KORVA410_PORT", "/dev/ttyFromEnvironment");
-    QCOMPARE(korva::startupLineSettings(remembered).portName, QStringLiteral("/dev/ttyFromEnvironment"));
-
-    applyCommandLine(parseCommandLine({"korva410", "--port", "/dev/ttyFromOption"}));
-    QCOMPARE(korva::startupLineSettings(remembered).portName, QStringLiteral("/dev/ttyFromOption"));
-    QCOMPARE(korva::defaultPortName(), QStringLiteral("/dev/ttyFromOption"));
-    qunsetenv("KORVA410_PORT");
+    QSettings settings(dir.filePath(QStringLiteral("korva410.conf")), QSettings::IniFormat);
+    if (!remembered.isEmpty()) {
+        korva::LineSettings chosen;
+        chosen.portName = remembered;
+        korva::saveLineSettings(settings, chosen);
+    }
+    const QByteArray before = qgetenv("KORVA410_PORT");
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.action, Action::Run);
+    QCOMPARE(korva::startupPort(line.port, environment, settings), expected);
+    QCOMPARE(qgetenv("KORVA410_PORT"), before);
 }
 
 void TestCommandLine::helpAndVersionWithoutADisplay_data()

@@ -2,8 +2,7 @@
 #include "packing.h"
 #include "simulated_module.h"
 #include "font_color.h"
-#include "window_on_module.h"
-#include "support/test_time.h"
+#include "window_on_simulator.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -15,21 +14,11 @@
 
 using namespace korva;
 
-namespace {
-
-const int kWaitMs = testTimeMs(10000);
-
-} // namespace
-
 // The real window, its real timers and the real serial port on a
 // pseudo-terminal to the simulated module. Boxes are captured, not opened.
-class TestEndToEnd : public QObject
+class TestEndToEnd : public WindowOnSimulator
 {
     Q_OBJECT
-
-    QList<Shown> shown;
-
-    static QLineEdit *edit(TForm1 &form, const QString &name) { return form.findChild<QLineEdit *>(name); }
 
     // Every setting control of the window against the same control of a panel.
     static void compareControls(TForm1 &form, const FakePanel &expected)
@@ -45,22 +34,7 @@ class TestEndToEnd : public QObject
         }
     }
 
-    // Waits until nothing is in flight: no reply window, no send-all run.
-    static bool idle(TForm1 &form)
-    {
-        return !form.session().replyTimer().isEnabled() && !form.session().sendAllTimer().isEnabled();
-    }
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
-    }
-
-    void init() { captureBoxes(shown); }
-
-    void cleanup() { releaseBoxes(); }
-
     void connectShowsTheModulesSettings()
     {
         SimulatorProcess sim;

@@ -4,8 +4,12 @@
 // the window holds.
 
 #include "error.h"
+#include "field_error.h"
+#include "field_values.h"
 #include "network_fields.h"
 #include "packing.h"
+#include "row_walk.h"
+#include "sections.h"
 #include "settings_file_layout.h"
 #include "startup_selectors.h"
 #include "value_panel.h"
@@ -16,6 +20,10 @@
 #include <functional>
 
 using namespace korva;
+
+Q_DECLARE_METATYPE(korva::Section)
+Q_DECLARE_METATYPE(korva::Operation)
+Q_DECLARE_METATYPE(korva::FieldValue::Type)
 
 namespace {
 
@@ -77,6 +85,14 @@ private Q_SLOTS:
     void startupSelectors();
     void valuePanelStartsAsTheWindow();
     void recordPackedWithoutAWindow();
+    void sections_data();
+    void sections();
+    void channelOfTag_data();
+    void channelOfTag();
+    void fieldKeys_data();
+    void fieldKeys();
+    void packingErrorNamesItsSetting_data();
+    void packingErrorNamesItsSetting();
 };
 
 void TestFieldTables::packingLeavesExactlyTheUnusedBytes()
@@ -195,6 +211,207 @@ void TestFieldTables::recordPackedWithoutAWindow()
     ChannelRecord again{};
     PackChannel(shown, 2, again);
     QCOMPARE(again, record);
+}
+
+// Each send-all position names its section, command, record and rows; the
+// one packing of a section is the packing its own button does.
+void TestFieldTables::sections_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("firstControl"); // in settings-file order
+    QTest::newRow("CH1") << 0 << "CH1" << "ch1" << 0x24 << Operation::ChannelSet << 36 << 96 << "Edit_Name_Ch1";
+    QTest::newRow("CH4") << 3 << "CH4" << "ch4" << 0x24 << Operation::ChannelSet << 324 << 96 << "Edit_Name_Ch4";
+    QTest::newRow("AUX") << 4 << "AUX" << "aux" << 0x26 << Operation::AuxSet << 420 << 40 << "ComboBox_Used_Temp";
+    QTest::newRow("SYSTEM") << 5 << "SYSTEM" << "system" << 0x25 << Operation::SystemSet << 0 << 36 << "Edit_Node1";
+}
+
+void TestFieldTables::sections()
+{
+    QFETCH(int, position);
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    QFETCH(int, command);
+    QFETCH(Operation, operation);
+    QFETCH(int, offset);
+    QFETCH(int, size);
+    QFETCH(QString, firstControl);
+
+    const Section section = sectionAt(position);
+    const SectionDesc &desc = sectionOf(section);
+    QCOMPARE(int(section), position);
+    QCOMPARE(QLatin1String(desc.name), name);
+    QCOMPARE(QLatin1String(desc.key), key);
+    QCOMPARE(int(desc.command), command);
+    QCOMPARE(desc.operation, operation);
+    SettingsImage image{};
+    QCOMPARE(sectionIn(image, section).data() - image.data(), offset);
+    QCOMPARE(int(sectionIn(image, section).size()), size);
+    QCOMPARE(controlName(desc.lines.front(), controlSuffix(desc)), firstControl);
+
+    ValuePanel panel;
+    panel.setText("Edit_Name_Ch" + QString::number(desc.channel > 0 ? desc.channel : 1), "Pump DE");
+    panel.setText("Edit_Speed_L2", "6.5");
+    panel.setText("Edit_Node1", "7");
+    panel.setEnabled("Edit_Serial_Nu_Ch1", true);
+    std::array<quint8, kChannelRecordSize> bySection;
+    std::array<quint8, kChannelRecordSize> byButton;
+    bySection.fill(0x5A);
+    byButton.fill(0x5A);
+    packSection(panel, section, std::span(bySection).first(desc.size));
+    switch (operation) {
+    case Operation::ChannelSet: {
+        ChannelRecord record;
+        std::copy(byButton.begin(), byButton.end(), record.begin());
+        PackChannel(panel, desc.channel - 1, record);
+        std::copy(record.begin(), record.end(), byButton.begin());
+        break;
+    }
+    case Operation::AuxSet: {
+        AuxRecord record;
+        std::copy_n(byButton.begin(), record.size(), record.begin());
+        PackAux(panel, record);
+        std::copy(record.begin(), record.end(), byButton.begin());
+        break;
+    }
+    default: {
+        SystemRecord record;
+        std::copy_n(byButton.begin(), record.size(), record.begin());
+        PackSystem(panel, record);
+        std::copy(record.begin(), record.end(), byButton.begin());
+        break;
+    }
+    }
+    QCOMPARE(bySection, byButton);
+    QVERIFY_THROWS_EXCEPTION(Error, packSection(panel, section, std::span(bySection).first(desc.size - 1)));
+}
+
+// A "Send Set Ch" button's tag names its channel modulo four.
+void TestFieldTables::channelOfTag_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<Section>("section");
+    QTest::newRow("0") << 0 << Section::Channel1;
+    QTest::newRow("3") << 3 << Section::Channel4;
+    QTest::newRow("4") << 4 << Section::Channel1;
+    QTest::newRow("-1") << -1 << Section::Channel4;
+    QTest::newRow("-8") << -8 << Section::Channel1;
+}
+
+void TestFieldTables::channelOfTag()
+{
+    QFETCH(int, tag);
+    QFETCH(Section, section);
+    QCOMPARE(korva::channelOfTag(tag), section);
+}
+
+// Every setting has one key of its section's and its own name; a value read
+// by key is typed as its setting is held.
+void TestFieldTables::fieldKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<FieldValue::Type>("type");
+    QTest::addColumn<QString>("shown"); // on a panel at its start-up values
+    QTest::addColumn<double>("number");
+    QTest::addColumn<int>("item");
+    using T = FieldValue::Type;
+    QTest::newRow("alarm delay") << "ch2.alarm_delay" << "Edit_Dtyme_Ch2" << "CH2 Alarm Delay Time(Sec)" << T::Number
+                                 << "0.0" << 0.0 << -1;
+    QTest::newRow("point name") << "ch4.point_name" << "Edit_Name_Ch4" << "CH4 Point Name" << T::Text << "Test ch4"
+                                << 0.0 << -1;
+    QTest::newRow("relay") << "ch1.relay_type" << "ComboBox_Relay_Ch1" << "CH1 Relay Type(NE/NDE)" << T::Choice << "NE"
+                           << 0.0 << 0;
+    QTest::newRow("speed sync") << "ch3.speed_sync" << "CheckBox_SS_Ch3" << "CH3 Speed Sync" << T::Flag << "clear"
+                                << 0.0 << -1;
+    QTest::newRow("temperature alert") << "aux.temperature_alert" << "Edit_Temp_H" << "Temperature Alert" << T::Number
+                                       << "100" << 100.0 << -1;
+    QTest::newRow("speed count") << "aux.speed_count" << "ComboBox_Cnt_Rpm" << "Speed Count" << T::Choice << "1" << 0.0
+                                 << 0;
+    QTest::newRow("serial") << "system.serial_number" << "Edit_Serial_Nu_Ch1" << "SN" << T::Text << "20200601" << 0.0
+                            << -1;
+    QTest::newRow("slave") << "system.slave_number" << "Edit_Node1" << "Slave No." << T::Number << "1" << 1.0 << -1;
+    QTest::newRow("ip") << "network.ip1" << "Edit_Src_Ip1" << "IP 1" << T::Number << "192" << 192.0 << -1;
+    QTest::newRow("mac, hexadecimal") << "mac.octet6" << "Edit_Mac6" << "MAC A6" << T::Number << "EE" << 238.0 << -1;
+}
+
+void TestFieldTables::fieldKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, control);
+    QFETCH(QString, caption);
+    QFETCH(FieldValue::Type, type);
+    QFETCH(QString, shown);
+    QFETCH(double, number);
+    QFETCH(int, item);
+
+    QSet<QString> keys;
+    for (const SettingsFileLine &line : korva::settingsFileLines())
+        keys << line.key;
+    QCOMPARE(keys.size(), 125);
+
+    const SettingsFileLine *line = settingOfKey(key);
+    QVERIFY(line);
+    QCOMPARE(line->control, control);
+    QCOMPARE(keyOfControl(control), key);
+    const FieldValue value = fieldValue(ValuePanel(), *line);
+    QCOMPARE(value.key, key);
+    QCOMPARE(value.caption, caption);
+    QCOMPARE(value.type, type);
+    QCOMPARE(value.shown, shown);
+    QCOMPARE(value.number.has_value(), type == FieldValue::Type::Number);
+    if (value.number)
+        QCOMPARE(*value.number, number);
+    QCOMPARE(value.item, item);
+    QCOMPARE(fieldValues(ValuePanel()).at(line - korva::settingsFileLines().data()), value);
+}
+
+// A value that does not convert names its setting, line and text, whichever
+// section or block it is packed in.
+void TestFieldTables::packingErrorNamesItsSetting_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("line");
+    QTest::newRow("CH2 alarm delay") << "Edit_Dtyme_Ch2" << "2,5x" << "ch2.alarm_delay" << 40;
+    QTest::newRow("AUX speed H3") << "Edit_Speed_H3" << "fast" << "aux.speed_high3" << 107;
+    QTest::newRow("slave") << "Edit_Node1" << "one" << "system.slave_number" << 110;
+    QTest::newRow("IP 4") << "Edit_Src_Ip4" << "4o" << "network.ip4" << 119;
+    QTest::newRow("MAC A2") << "Edit_Mac2" << "GG" << "mac.octet2" << 121;
+}
+
+void TestFieldTables::packingErrorNamesItsSetting()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(int, line);
+    ValuePanel panel;
+    panel.setText(control, text);
+    SettingsImage image{};
+    NetworkBlock network{};
+    MacBlock mac{};
+    try {
+        for (const SectionDesc &desc : kSectionTable)
+            packSection(panel, desc.section, sectionIn(image, desc.section));
+        fillNetworkBlock(panel, network);
+        fillMacBlock(panel, mac);
+        QFAIL("no error");
+    } catch (const FieldError &error) {
+        QCOMPARE(error.key(), key);
+        QCOMPARE(error.control(), control);
+        QCOMPARE(error.line(), line);
+        QCOMPARE(error.text(), text);
+        QCOMPARE(error.caption(), korva::settingsFileLines()[std::size_t(line - 1)].caption);
+        QVERIFY(!error.message().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestFieldTables)

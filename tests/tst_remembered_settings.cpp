@@ -49,12 +49,11 @@ void TestRememberedSettings::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<QSettings>(m_dir->filePath(QStringLiteral("korva410.conf")), QSettings::IniFormat);
-    qunsetenv("KORVA410_PORT");
 }
 
 void TestRememberedSettings::firstRunKeepsTheDefaults()
 {
-    const LineSettings loaded = korva::startupLineSettings(*m_settings);
+    const LineSettings loaded = korva::loadLineSettings(*m_settings);
     QCOMPARE(loaded, LineSettings{});
     QCOMPARE(loaded.portName, QStringLiteral("/dev/ttyS0"));
     QCOMPARE(loaded.baudRate, 115200);

@@ -14,16 +14,17 @@ namespace {
 
 QByteArray one(int byte) { return QByteArray(1, static_cast<char>(byte)); }
 
-// What the host sends for the section at position 0..5 with the controls at
-// their defaults: the command byte at the click, the payload at the close.
-QList<PortCall> sectionCalls(int position)
-{
-    if (position < 4)
-        return QList<PortCall>{written(one(0x24))} + transmittedEach(one(position + 1) + startupChannelRecord(position + 1));
-    if (position == 4)
-        return QList<PortCall>{written(one(0x26))} + transmittedEach(startupAuxRecord());
-    return QList<PortCall>{written(one(0x25))} + transmittedEach(startupSystemRecord());
-}
+// What the host sends for each section of a run, in the run's order
+// (channels 1..4, AUX, SYSTEM), with the controls at their defaults: the
+// command byte at the click, the payload at the close.
+const QList<QList<PortCall>> kRun{
+    QList<PortCall>{written(one(0x24))} + transmittedEach(one(1) + startupChannelRecord(1)),
+    QList<PortCall>{written(one(0x24))} + transmittedEach(one(2) + startupChannelRecord(2)),
+    QList<PortCall>{written(one(0x24))} + transmittedEach(one(3) + startupChannelRecord(3)),
+    QList<PortCall>{written(one(0x24))} + transmittedEach(one(4) + startupChannelRecord(4)),
+    QList<PortCall>{written(one(0x26))} + transmittedEach(startupAuxRecord()),
+    QList<PortCall>{written(one(0x25))} + transmittedEach(startupSystemRecord()),
+};
 
 } // namespace
 
@@ -83,7 +84,7 @@ void TestSendAll::fullRun()
         QVERIFY(rig->seen.isEmpty());
         QVERIFY(running());
         rig->step();
-        expected += sectionCalls(position);
+        expected += kRun.at(position);
         QCOMPARE(calls(), expected);
         QCOMPARE(state().SendAllIndex, position + 1);
     }
@@ -111,9 +112,9 @@ void TestSendAll::noReplyForOneSection()
     QFETCH(int, silent);
     QFETCH(int, lastClick);
     QFETCH(QStringList, seen);
-    const QByteArray command = sectionCalls(silent).first().bytes;
+    const QByteArray command = kRun.at(silent).first().bytes;
     for (int p = 0; p < silent; ++p)
-        if (sectionCalls(p).first().bytes == command)
+        if (kRun.at(p).first().bytes == command)
             SCRIPT_OR_SKIP(rig->line->answerOnce(command, one(0x06)));
     SCRIPT_OR_SKIP(rig->line->answerOnce(command, {}));
 
@@ -122,7 +123,7 @@ void TestSendAll::noReplyForOneSection()
     for (int position = 0; position <= lastClick; ++position) {
         QVERIFY(running());
         rig->step();
-        expected += position == silent ? sectionCalls(position).mid(0, 1) : sectionCalls(position);
+        expected += position == silent ? kRun.at(position).mid(0, 1) : kRun.at(position);
     }
     QVERIFY(!running());
     QCOMPARE(state().SendAllRunning, 0);
@@ -166,7 +167,7 @@ void TestSendAll::secondSendRestarts()
 
     const qsizetype before = calls().size();
     rig->step();
-    QCOMPARE(calls().mid(before), sectionCalls(0));
+    QCOMPARE(calls().mid(before), kRun.at(0));
     QVERIFY(running());
     QCOMPARE(state().SendAllIndex, 1);
 }
@@ -208,7 +209,7 @@ void TestSendAll::conversionErrorDuringRun()
     QCOMPARE(error, "'8,0,0' is not a valid floating point value");
     QVERIFY(!running());
     QCOMPARE(state().SendAllRunning, 0);
-    QCOMPARE(calls(), sectionCalls(0));
+    QCOMPARE(calls(), kRun.at(0));
     QVERIFY(rig->seen.isEmpty());
 }
 

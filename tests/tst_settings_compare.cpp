@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(compareSettings(window, Module().shown(), CompareRule::AsLoaded), QList<SettingDifference>{});
         // The temperature alert starts as "100"; a load shows "100.0".
         QCOMPARE(compareSettings(window, Module().shown(), CompareRule::Text),
-                 (QList<SettingDifference>{{99, "Edit_Temp_H", "AUX", "Temperature Alert", "100", "100.0"}}));
+                 (QList<SettingDifference>{{99, "Edit_Temp_H", "AUX", "Temperature Alert", "100", "100.0", "aux.temperature_alert"}}));
     }
 
     // The module's side changed in one value; the window shows its start-up value.
@@ -78,20 +78,20 @@ private Q_SLOTS:
         const int ch2 = int(channelOffset(2));
         QTest::newRow("CH2 alarm delay") << ch2 + 48 << f(2.5f)
                                          << SettingDifference{40, "Edit_Dtyme_Ch2", "CH2", "Alarm Delay Time(Sec)",
-                                                              "0.0", "2.5"};
+                                                              "0.0", "2.5", "ch2.alarm_delay"};
         QTest::newRow("CH4 relay") << int(channelOffset(4)) + 44 << QByteArray(1, '\1')
                                    << SettingDifference{86, "ComboBox_Relay_Ch4", "CH4", "Relay Type(NE/NDE)", "NE",
-                                                        "NDE"};
+                                                        "NDE", "ch4.relay_type"};
         QTest::newRow("CH1 relay out of its list")
             << int(channelOffset(1)) + 44 << QByteArray(1, '\2')
-            << SettingDifference{14, "ComboBox_Relay_Ch1", "CH1", "Relay Type(NE/NDE)", "NE", ""};
+            << SettingDifference{14, "ComboBox_Relay_Ch1", "CH1", "Relay Type(NE/NDE)", "NE", "", "ch1.relay_type"};
         QTest::newRow("CH3 speed sync") << int(channelOffset(3)) + 15 << QByteArray(1, '\1')
                                         << SettingDifference{52, "CheckBox_SS_Ch3", "CH3", "Speed Sync", "clear",
-                                                             "ticked"};
+                                                             "ticked", "ch3.speed_sync"};
         QTest::newRow("AUX low speed 1") << int(kAuxOffset) + 4 << f(6.25f)
-                                         << SettingDifference{104, "Edit_Speed_L1", "AUX", "Speed L1", "5.0", "6.3"};
+                                         << SettingDifference{104, "Edit_Speed_L1", "AUX", "Speed L1", "5.0", "6.3", "aux.speed_low1"};
         QTest::newRow("SYSTEM slave number") << 10 << QByteArray(1, char(200))
-                                             << SettingDifference{110, "Edit_Node1", "SYSTEM", "Slave No.", "1", "200"};
+                                             << SettingDifference{110, "Edit_Node1", "SYSTEM", "Slave No.", "1", "200", "system.slave_number"};
     }
 
     void moduleDiffers()
@@ -156,7 +156,7 @@ private Q_SLOTS:
         const QList<SettingDifference> differences = compareSettings(window, Module().shown(), CompareRule::AsLoaded);
         QCOMPARE(differences.size(), 3);
         QCOMPARE(differences.at(0), (SettingDifference{30, "ComboBox_Unit_Ch2", "CH2", "Engineering Unit",
-                                                       "C(PT100)", "mm/s RMS"}));
+                                                       "C(PT100)", "mm/s RMS", "ch2.unit"}));
         QCOMPARE(differences.at(1).place, QStringLiteral("Net Config"));
         QCOMPARE(differences.at(1).control, QStringLiteral("Edit_Src_Ip4"));
         QCOMPARE(differences.at(1).line, 119);
@@ -168,7 +168,7 @@ private Q_SLOTS:
 
     void words()
     {
-        const SettingDifference d{40, "Edit_Dtyme_Ch2", "CH2", "Alarm Delay Time(Sec)", "2.5", ""};
+        const SettingDifference d{40, "Edit_Dtyme_Ch2", "CH2", "Alarm Delay Time(Sec)", "2.5", "", "ch2.alarm_delay"};
         QCOMPARE(describeDifference(d, QStringLiteral("window"), QStringLiteral("module")),
                  QStringLiteral("CH2 Alarm Delay Time(Sec): window 2.5, module (empty)"));
         QCOMPARE(differenceMessage(0), QStringLiteral(" Same as module "));

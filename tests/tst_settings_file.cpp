@@ -1,4 +1,5 @@
 #include "error.h"
+#include "field_error.h"
 #include "fake_panel.h"
 #include "settings_file.h"
 #include "settings_file_layout.h"
@@ -451,8 +452,12 @@ void TestSettingsFile::badNumberLineStopsWithTheConversionError()
     try {
         korva::applySettingsFile(opened, lines.join('\n'));
         QFAIL("no error raised");
-    } catch (const korva::Error &error) {
+    } catch (const korva::FieldError &error) {
         QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(QString::fromLatin1(value)));
+        // The error names the line it stopped at, its setting and its text.
+        QCOMPARE(error.line(), line);
+        QCOMPARE(error.key(), korva::settingsFileLines()[std::size_t(line - 1)].key);
+        QCOMPARE(error.text(), QString::fromLatin1(value));
     }
     verifySamePanel(opened, firstLinesOf(source, line - 1));
 }

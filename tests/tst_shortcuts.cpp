@@ -1,21 +1,17 @@
 #include "setup_dialog.h"
 #include "shortcuts.h"
-#include "window_on_module.h"
+#include "window_on_simulator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 namespace {
-
-constexpr int kWaitMs = 15000;
 
 // Presses a key sequence of one chord at the widget that has the focus.
 void press(const QKeySequence &keys)
@@ -28,15 +24,11 @@ void press(const QKeySequence &keys)
 
 // The window's keys, on the real window against the simulated module: each
 // key clicks its button and nothing else, so it does what the click does.
-class TestShortcuts : public QObject
+class TestShortcuts : public WindowOnSimulator
 {
     Q_OBJECT
 
-    QList<Shown> shown;
-
-    static QLineEdit *edit(TForm1 &form, const char *name) { return form.findChild<QLineEdit *>(name); }
     static QAbstractButton *button(TForm1 &form, const char *name) { return form.findChild<QAbstractButton *>(name); }
-    static bool idle(TForm1 &form) { return !form.session().isWindowOpen() && !form.session().sendAllRunning(); }
 
     // The window shown and active, the focus in CH1's name as a user's would be.
     static void showActive(TForm1 &form)
@@ -70,26 +62,6 @@ class TestShortcuts : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
-    }
-
-    void init()
-    {
-        captureBoxes(shown);
-        setFileDialogSeam([](FileDialogKind) { return QString(); }); // cancelled
-    }
-
-    void cleanup()
-    {
-        releaseBoxes();
-        setFileDialogSeam({});
-        QSettings().clear();
-    }
-
     // No key of the window is one that a text field or selector edits with
     // (moves, selects, deletes, cut, copy, paste, undo) in this platform's
     // key bindings.

@@ -7,8 +7,7 @@
 
 #include "font_color.h"
 #include "messages.h"
-#include "window_on_module.h"
-#include "support/test_time.h"
+#include "window_on_simulator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +21,6 @@
 
 namespace {
 
-const int kWaitMs = testTimeMs(15000);
 const QColor kLime(0, 255, 0);
 
 // Sees every message box as it is shown, inside whatever event loop shows it,
@@ -87,8 +85,6 @@ class TestUnplug : public QObject
     std::unique_ptr<TForm1> windowOnLink() { return windowOn(link()); }
 
     static QAbstractButton *button(TForm1 &form, const char *name) { return form.findChild<QAbstractButton *>(name); }
-
-    static bool idle(TForm1 &form) { return !form.session().isWindowOpen() && !form.session().sendAllRunning(); }
 
     // Connects and waits for the load's " Load OK ", closing it.
     static void connectAndLoad(TForm1 &form, BoxWatcher &boxes)

@@ -1,11 +1,8 @@
 // The window's as-found backups, against the simulated module.
-#include "settings_file.h"
+#include "as_found_backup.h"
 #include "simulated_module.h"
 #include "trace_event.h"
-#include "value_panel.h"
-#include "window_on_module.h"
-#include "settings_compare.h"
-#include "support/test_time.h"
+#include "window_on_simulator.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -13,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,34 +18,17 @@ using namespace korva;
 
 namespace {
 
-const int kWaitMs = testTimeMs(10000);
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What the module holds as a settings file, with the network and MAC lines
-// empty (the window did not read them).
-QByteArray factoryBackup()
-{
-    ValuePanel panel;
-    showModuleSettings(panel, SimulatedModule::factoryImage(), {}, {});
-    for (int n = 1; n <= 4; ++n)
-        panel.setText(QStringLiteral("Edit_Src_Ip%1").arg(n), QString());
-    for (int n = 1; n <= 6; ++n)
-        panel.setText(QStringLiteral("Edit_Mac%1").arg(n), QString());
-    return settingsFileBytes(panel);
-}
-
 } // namespace
 
-class TestWindowBackups : public QObject
+class TestWindowBackups : public WindowOnSimulator
 {
     Q_OBJECT
-
-    QList<Shown> shown;
 
     static std::unique_ptr<TForm1> windowOn(const SimulatorProcess &sim, const QString &folder)
     {
@@ -58,13 +39,6 @@ class TestWindowBackups : public QObject
     static QStringList backups(const QString &folder) { return QDir(folder).entryList(QDir::Files); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
-    }
-    void init() { captureBoxes(shown); }
-    void cleanup() { releaseBoxes(); }
-
     void keepsTheLoadedSettingsOncePerLoad()
     {
         SimulatorProcess sim;
@@ -79,7 +53,8 @@ private Q_SLOTS:
         QCOMPARE(backups(dir.path()).size(), 1);
         const QString kept = backups(dir.path()).first();
         QVERIFY2(kept.startsWith(QLatin1String("21070415_")), qPrintable(kept));
-        QCOMPARE(readFile(QDir(dir.path()).filePath(kept)), factoryBackup());
+        // What the module holds, without the network and MAC lines: the window did not read them.
+        QCOMPARE(readFile(QDir(dir.path()).filePath(kept)), asFoundFileBytes(SimulatedModule::factoryImage(), nullptr, nullptr));
 
         // A second write after the same load keeps nothing new.
         click(*form, "Button_Send5");
@@ -170,9 +145,11 @@ private Q_SLOTS:
             qputenv("XDG_DATA_HOME", oldDataHome);
             QCoreApplication::setOrganizationName(oldOrganization);
             QCoreApplication::setApplicationName(oldApplication);
+            QStandardPaths::setTestModeEnabled(true);
         });
         qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-        // The names the window gives itself when it runs.
+        // The folders and names the window uses when it runs.
+        QStandardPaths::setTestModeEnabled(false);
         QCoreApplication::setOrganizationName(QStringLiteral("korva410"));
         QCoreApplication::setApplicationName(QStringLiteral("korva410"));
 

@@ -1,30 +1,18 @@
-#include "window_on_module.h"
+#include "window_on_simulator.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-constexpr int kWaitMs = 15000;
-
-} // namespace
-
 // Where the window's values came from, in its title, on the real window
 // against the simulated module.
-class TestWindowTitle : public QObject
+class TestWindowTitle : public WindowOnSimulator
 {
     Q_OBJECT
 
-    QList<Shown> shown;
-    QString nextFile;
-
-    static QLineEdit *edit(TForm1 &form, const char *name) { return form.findChild<QLineEdit *>(name); }
     static QString title(const SimulatorProcess &sim, const QString &state, const QString &from)
     {
         QString t = QStringLiteral("Quelmar Vibration Monitoring — %1: %2").arg(sim.path(), state);
@@ -32,26 +20,6 @@ class TestWindowTitle : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings().clear();
-        QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
-    }
-
-    void init()
-    {
-        captureBoxes(shown);
-        setFileDialogSeam([this](FileDialogKind) { return nextFile; });
-    }
-
-    void cleanup()
-    {
-        releaseBoxes();
-        setFileDialogSeam({});
-        QSettings().clear();
-    }
-
     void titleFollowsTheValues()
     {
         QTemporaryDir dir;

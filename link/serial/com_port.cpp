@@ -18,9 +18,6 @@ namespace korva {
 
 QString defaultPortName()
 {
-    const QString fromEnv = qEnvironmentVariable("KORVA410_PORT");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
 #ifdef Q_OS_WIN
     return QStringLiteral("COM1");
 #else

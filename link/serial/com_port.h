@@ -67,8 +67,6 @@ public:
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void onReadyRead();
-    // Pushes the line settings into the open QSerialPort; raises Error on failure.
-    void pushLineSettings();
     void setModemLinesInactive();
     [[noreturn]] void raise(const QString &what);
     // The line to a device server for a tcp:// name, made and opened.

@@ -8,9 +8,8 @@
 
 namespace korva {
 
-// The port that a new connection uses: the environment variable KORVA410_PORT
-// when it is set and not empty, otherwise "COM1" on Windows and "/dev/ttyS0"
-// elsewhere.
+// The port that a new connection uses unless told otherwise: "COM1" on
+// Windows, "/dev/ttyS0" elsewhere.
 QString defaultPortName();
 
 // Everything that sets up the serial line, applied together.

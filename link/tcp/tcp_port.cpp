@@ -41,10 +41,10 @@ void TcpPort::Open()
     if (!problem.isEmpty())
         throw Error(problem + QLatin1Char('.'));
     m_socket.connectToHost(address.host, address.port);
-    if (!m_socket.waitForConnected(m_connectTimeoutMs)) {
+    if (!m_socket.waitForConnected(kConnectTimeoutMs)) {
         const bool timedOut = m_socket.error() == QAbstractSocket::SocketTimeoutError
                               || m_socket.state() != QAbstractSocket::UnconnectedState;
-        const QString reason = timedOut ? tr("no connection within %1 s").arg(m_connectTimeoutMs / 1000.0)
+        const QString reason = timedOut ? tr("no connection within %1 s").arg(kConnectTimeoutMs / 1000.0)
                                         : m_socket.errorString();
         shut();
         const QString again = m_retryAdvice.isEmpty() ? tr("click \"Connect\" again") : m_retryAdvice;

@@ -20,7 +20,7 @@ class TcpPort : public Port
 {
     Q_OBJECT
 public:
-    // The time Open waits for the connection, unless told otherwise.
+    // The time Open waits for the connection.
     static constexpr int kConnectTimeoutMs = 5000;
 
     explicit TcpPort(const QString &portName, QObject *parent = nullptr);
@@ -37,7 +37,6 @@ public:
     void Flush() override;
 
     const QString &portName() const { return m_portName; }
-    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     // Follows the message of a failed open: how to try again (empty: the
     // window's "click "Connect" again").
     void setRetryAdvice(const QString &retry) { m_retryAdvice = retry; }
@@ -55,7 +54,6 @@ private:
     // Inside Write/TransmitChar/Flush a failure is raised, not reported as LineError.
     bool m_inWrite = false;
     qint32 m_customBaudRate = 9600;
-    int m_connectTimeoutMs = kConnectTimeoutMs;
     QString m_retryAdvice;
 };
 

@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "module_session.h"
+#include "section_send.h"
 
 #include <QRandomGenerator>
 
@@ -190,11 +191,9 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
         }
     };
     session.setSectionStep([&](int position) {
-        switch (position) {
-        case 0: case 1: case 2: case 3: issue([&] { session.sendChannel(position, korva::ChannelRecord{}); }); break;
-        case 4: issue([&] { session.sendAux(korva::AuxRecord{}); }); break;
-        default: issue([&] { session.sendSystem(korva::SystemRecord{}); }); break;
-        }
+        const korva::Section section = korva::sectionAt(position);
+        const std::array<quint8, korva::kChannelRecordSize> zeros{};
+        issue([&] { korva::sendSectionRecord(session, section, std::span(zeros).first(korva::sectionOf(section).size)); });
     });
 
     try {

@@ -9,7 +9,7 @@ LinkRig::LinkRig(std::unique_ptr<LineUnderTest> lineUnderTest)
 {
     session.setManualTiming(true);
     session.setTimeSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-    session.setSectionStep([this](int position) { link.sendSection(position); });
+    session.setSectionStep([this](int position) { link.sendSection(korva::sectionAt(position)); });
     QObject::connect(&session, &korva::ModuleSession::message, [this](const QString &text) { seen.append(text); });
     QObject::connect(&session, &korva::ModuleSession::lineLost,
                      [this](const QString &text) { seen.append(QStringLiteral("error: ") + text); });
