@@ -30,7 +30,6 @@ AsFoundKeeper::AsFoundKeeper(ModuleSession &session, QObject *parent)
         m_macLoaded = true;
         m_keptSinceLoad = false;
     });
-    connect(&session, &ModuleSession::finished, this, &AsFoundKeeper::onFinished);
 }
 
 void AsFoundKeeper::writeAfterBackup(std::function<void()> write)
@@ -40,16 +39,24 @@ void AsFoundKeeper::writeAfterBackup(std::function<void()> write)
         write();
         return;
     }
+    // Quiet from the start: a command the load replaces ends quietly too.
     m_waitingWrite = std::move(write);
-    m_session.loadAll();
+    ModuleRequest *read = nullptr;
+    try {
+        read = m_session.loadAll();
+    } catch (...) {
+        m_waitingWrite = {};
+        throw;
+    }
+    read->whenDone(this, [this](const OperationResult &result) { onRead(result); });
 }
 
-void AsFoundKeeper::onFinished(Operation operation, Outcome outcome)
+void AsFoundKeeper::onRead(const OperationResult &result)
 {
-    if (!m_waitingWrite || operation != Operation::LoadAll)
+    if (!m_waitingWrite)
         return;
     const std::function<void()> write = std::exchange(m_waitingWrite, {});
-    if (outcome != Outcome::Done) {
+    if (!result.done()) {
         // Said once the session has finished with the read (a newer command
         // may be on its way out).
         QMetaObject::invokeMethod(this, [] { ShowMessage(msgNotBackedUp()); }, Qt::QueuedConnection);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "operation.h"
+#include "module_request.h"
 
 #include <QObject>
 #include <QString>
@@ -52,7 +52,7 @@ public:
     void abandon() { m_waitingWrite = {}; }
 
 private:
-    void onFinished(Operation operation, Outcome outcome);
+    void onRead(const OperationResult &result);
 
     ModuleSession &m_session;
     std::function<void()> m_waitingWrite;

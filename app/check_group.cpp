@@ -2,9 +2,10 @@
 
 #include "check_result.h"
 #include "difference_mark.h"
+#include "error.h"
 #include "messages.h"
 #include "packing.h"
-#include "protocol_messages.h"
+#include "result_message.h"
 #include "row_walk.h"
 #include "settings_compare.h"
 #include "settings_fields.h"
@@ -28,81 +29,53 @@ namespace {
 
 const QString kVerifyKey = QStringLiteral("check/verifyAfterSend");
 
-bool isSectionSet(Operation operation)
-{
-    return operation == Operation::ChannelSet || operation == Operation::AuxSet || operation == Operation::SystemSet;
-}
-
-template<std::size_t N>
-QByteArray bytesOf(const std::array<quint8, N> &record)
-{
-    return QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(N));
-}
-
-// A system record sent with an empty serial number (byte 0 is 0, as a locked
-// "SN:" sends it) leaves the module's own: what the module should hold then
-// is the record sent with the serial number it had.
-QByteArray withSerialKept(QByteArray sent, std::span<const quint8> system)
-{
-    const auto offset = qsizetype(kSerialNumberField.offset);
-    if (sent.at(offset) == 0) {
-        const auto count = qsizetype(byteCount(kSerialNumberField));
-        sent.replace(offset, count, reinterpret_cast<const char *>(system.data()) + offset, count);
-    }
-    return sent;
-}
-
 QString moduleToolTip(const QString &value)
 {
     return QStringLiteral("Module: %1").arg(value.isEmpty() ? QStringLiteral("(empty)") : value);
 }
 
+std::optional<ModuleRead> asModuleRead(std::optional<CheckTool::Read> read)
+{
+    if (!read)
+        return std::nullopt;
+    return *read == CheckTool::Read::Compare ? ModuleRead::Compare : ModuleRead::ReadBack;
+}
+
 } // namespace
 
-CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &session)
+CheckGroup::CheckGroup(QWidget *window, WidgetPanel &panel, ModuleSession &session, Tell tell)
     : m_panel(panel)
     , m_session(session)
-    , m_reader(session)
+    , m_tool(session, panel)
+    , m_tell(std::move(tell))
     , m_verify(window->findChild<QCheckBox *>(QStringLiteral("CheckBox_Verify_Send")))
     , m_trace(new TraceWindow(window))
 {
     m_verify->setChecked(QSettings().value(kVerifyKey, false).toBool());
-    connect(m_verify, &QCheckBox::toggled, this, [](bool on) { QSettings().setValue(kVerifyKey, on); });
+    m_tool.setVerifying(m_verify->isChecked());
+    connect(m_verify, &QCheckBox::toggled, this, [this](bool on) {
+        m_tool.setVerifying(on);
+        QSettings().setValue(kVerifyKey, on);
+    });
     connect(window->findChild<QAbstractButton *>(QStringLiteral("Button_Compare")), &QAbstractButton::clicked, this,
             [this] { compare(); });
     connect(window->findChild<QAbstractButton *>(QStringLiteral("Button_Trace")), &QAbstractButton::clicked, this,
             [this] { showTrace(); });
 
     connect(&m_session, &ModuleSession::traced, m_trace, &TraceWindow::add);
-    connect(&m_session, &ModuleSession::finished, this, &CheckGroup::onFinished);
-    connect(&m_reader, &SettingsReader::finished, this, &CheckGroup::onRead);
-    connect(&m_reader, &SettingsReader::failed, this, &CheckGroup::onReadFailed);
-    // A load the user asked for shows the module's values: the marks of the
-    // controls it fills are stale.
-    auto clearOnLoad = [this](LoadedPart part) {
-        return [this, part] {
-            if (!isReading())
-                clearMarks(controlsShownBy(part));
-        };
-    };
-    connect(&m_session, &ModuleSession::imageLoaded, this, clearOnLoad(LoadedPart::Image));
-    connect(&m_session, &ModuleSession::networkLoaded, this, clearOnLoad(LoadedPart::Network));
-    connect(&m_session, &ModuleSession::macLoaded, this, clearOnLoad(LoadedPart::Mac));
+    connect(&m_tool, &CheckTool::loadEnded, this, [this](const OperationResult &result) { m_tell(result); });
+    connect(&m_tool, &CheckTool::compared, this, &CheckGroup::onCompared);
+    connect(&m_tool, &CheckTool::compareFailed, this, &CheckGroup::onCompareFailed);
+    connect(&m_tool, &CheckTool::verified, this, &CheckGroup::onVerified);
+    connect(&m_tool, &CheckTool::refused, this, [](const QString &error) { ShowException(error); });
 
     auto *group = window->findChild<QWidget *>(QStringLiteral("GroupBox_Check"));
     m_result = new CheckResult(group, [this] { return isBusy() || m_session.sendAllRunning(); });
     for (const char *button : {"Button_All_Send", "Button_Compare"})
         connect(window->findChild<QAbstractButton *>(QLatin1String(button)), &QAbstractButton::clicked, m_result,
                 &CheckResult::refreshSoon);
-    connect(&m_session, &ModuleSession::finished, m_result, &CheckResult::refreshSoon);
+    connect(&m_tool, &CheckTool::busyChanged, m_result, &CheckResult::refreshSoon);
     connect(&m_session, &ModuleSession::sendAllFinished, m_result, &CheckResult::refreshSoon);
-
-    m_readBackTimer.setSingleShot(true);
-    m_readBackTimer.setInterval(kReadBackDelayMs);
-    connect(&m_readBackTimer, &QTimer::timeout, this, &CheckGroup::readBack);
-    m_compareTimer.setSingleShot(true);
-    m_compareTimer.setInterval(20);
-    connect(&m_compareTimer, &QTimer::timeout, this, &CheckGroup::startCompare);
     watchForEdits();
 }
 
@@ -110,39 +83,9 @@ CheckGroup::~CheckGroup() = default;
 
 bool CheckGroup::verifyAfterSend() const { return m_verify->isChecked(); }
 
-bool CheckGroup::takesMessage(const QString &text) const
-{
-    if (isReading() && text == msgLoadOk())
-        return true;
-    // A section's " Send OK " waits for its read-back.
-    return verifyAfterSend() && text == msgSendOk() && isSectionSet(Operation(m_session.pendingOperation()));
-}
+std::optional<ModuleRead> CheckGroup::reading() const { return asModuleRead(m_tool.reading()); }
 
-std::optional<ModuleRead> CheckGroup::reading() const
-{
-    switch (m_reading) {
-    case Reading::Compare: return ModuleRead::Compare;
-    case Reading::ReadBack: return ModuleRead::ReadBack;
-    case Reading::None: break;
-    }
-    return std::nullopt;
-}
-
-std::optional<ModuleRead> CheckGroup::pendingRead() const
-{
-    if (m_reading == Reading::None && m_compareTimer.isActive())
-        return ModuleRead::Compare;
-    if (m_reading == Reading::None && m_readBackTimer.isActive() && !m_sent.empty())
-        return ModuleRead::ReadBack;
-    return reading();
-}
-
-void CheckGroup::abandon()
-{
-    m_compareTimer.stop();
-    m_readBackTimer.stop();
-    m_sent.clear();
-}
+std::optional<ModuleRead> CheckGroup::pendingRead() const { return asModuleRead(m_tool.pendingRead()); }
 
 void CheckGroup::showTrace()
 {
@@ -164,35 +107,11 @@ void CheckGroup::compare()
         ShowMessage(msgComPortNotConnect());
         return;
     }
-    m_readBackTimer.stop();
-    m_sent.clear();
-    startCompare();
+    m_tool.compare();
 }
 
-void CheckGroup::startCompare()
+void CheckGroup::onCompared(const QList<SettingDifference> &differences)
 {
-    if (m_session.isWindowOpen() || m_session.sendAllRunning()) {
-        m_compareTimer.start();
-        return;
-    }
-    if (!m_session.isConnected())
-        return;
-    m_reading = Reading::Compare;
-    m_reader.start();
-}
-
-void CheckGroup::onRead(const ModuleSettings &settings)
-{
-    if (m_reading != Reading::Compare)
-        return;
-    m_reading = Reading::None;
-    ValuePanel module;
-    showModuleSettings(module, settings.image, settings.network, settings.mac);
-    QList<SettingDifference> differences = compareSettings(m_panel, module, CompareRule::AsLoaded);
-    // A locked serial number is never sent: the module keeps its own.
-    const QString serial = controlName(kSerialNumberField);
-    if (!m_panel.isEnabled(serial))
-        differences.removeIf([&serial](const SettingDifference &difference) { return difference.control == serial; });
     for (const SettingDifference &difference : differences)
         mark(difference.control, difference.second);
     m_result->show(differences.isEmpty() ? QStringLiteral("Compare: same")
@@ -201,11 +120,8 @@ void CheckGroup::onRead(const ModuleSettings &settings)
     ShowMessage(differenceMessage(differences.size()));
 }
 
-void CheckGroup::onReadFailed(Operation operation, Outcome outcome)
+void CheckGroup::onCompareFailed(Operation operation, Outcome outcome)
 {
-    if (m_reading != Reading::Compare)
-        return;
-    m_reading = Reading::None;
     m_result->show(QStringLiteral("Compare: no answer"));
     m_result->refreshSoon();
     // " Not Ready " and an incomplete load all have been said already; the
@@ -215,59 +131,8 @@ void CheckGroup::onReadFailed(Operation operation, Outcome outcome)
                         .arg(QLatin1String(operationName(operation))));
 }
 
-void CheckGroup::onFinished(Operation operation, Outcome outcome)
+void CheckGroup::onVerified(const QList<SettingDifference> &unheld)
 {
-    if (m_reading == Reading::ReadBack && operation == Operation::LoadAll) {
-        m_reading = Reading::None;
-        if (outcome == Outcome::Done)
-            verify(m_session.settingsImage());
-        return;
-    }
-    if (!isSectionSet(operation) || !verifyAfterSend())
-        return;
-    if (outcome != Outcome::Done) {
-        // The module did not take it; " Not Ready " says so.
-        if (!m_session.sendAllRunning())
-            m_sent.clear();
-        return;
-    }
-    switch (operation) {
-    case Operation::ChannelSet:
-        m_sent[channelSection(m_session.pendingChannel() - 1)] = bytesOf(m_session.channelPayload());
-        break;
-    case Operation::AuxSet: m_sent[Section::Aux] = bytesOf(m_session.auxPayload()); break;
-    default:
-        // The serial number the module had is the last load's (a write always
-        // follows one since the port was opened).
-        m_sent[Section::System] = withSerialKept(bytesOf(m_session.systemPayload()),
-                                                 sectionIn(m_session.settingsImage(), Section::System));
-        break;
-    }
-    // The sections of a full send are read back once, after the last.
-    if (!m_session.sendAllRunning())
-        m_readBackTimer.start();
-}
-
-void CheckGroup::readBack()
-{
-    if (m_sent.empty())
-        return;
-    // Never cut into an exchange under way.
-    if (m_session.isWindowOpen() || m_session.sendAllRunning()) {
-        m_readBackTimer.start();
-        return;
-    }
-    if (!m_session.isConnected()) {
-        m_sent.clear();
-        return;
-    }
-    m_reading = Reading::ReadBack;
-    m_session.loadAll();
-}
-
-void CheckGroup::verify(const SettingsImage &image)
-{
-    const QList<SettingDifference> unheld = unheldSettings(std::exchange(m_sent, {}), image);
     clearMarks();
     for (const SettingDifference &difference : unheld)
         mark(difference.control, difference.second);

@@ -7,6 +7,7 @@
 #include "designed_look.h"
 #include "font_color.h"
 #include "guarded.h"
+#include "verify_message.h"
 #include "messages.h"
 #include "network_config.h"
 #include "packing.h"
@@ -39,6 +40,13 @@ bool isRead(Operation operation)
     return operation == Operation::LoadAll || operation == Operation::NetworkLoad || operation == Operation::MacLoad;
 }
 
+LoadedPart partOf(Operation operation)
+{
+    return operation == Operation::NetworkLoad ? LoadedPart::Network
+           : operation == Operation::MacLoad   ? LoadedPart::Mac
+                                               : LoadedPart::Image;
+}
+
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
@@ -58,9 +66,11 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     m_asFound = std::make_unique<AsFoundKeeper>(*m_session);
     // Each step of the run packs and sends its section as the section's
     // "Send Set" does; errors go back to the run, which ends.
-    m_session->setSectionStep([this](int position) { m_link->sendSection(sectionAt(position)); });
+    // A section of the run is sent as its button sends it, and ends as one.
+    m_session->setSectionStep([this](int position) { sectionSent(m_link->sendSection(sectionAt(position))); });
     fillControlTable();
-    m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session);
+    m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session,
+                                           [this](const OperationResult &result) { say(result, {.ownRead = true}); });
     connectHandlers();
     m_title = new WindowTitle(this, m_caption);
     installButtonKeys(this);
@@ -144,27 +154,10 @@ void TForm1::connectHandlers()
     // The session runs the reply window, the send-all run and the line's
     // receive events itself; the window shows what comes of them.
     ModuleSession *session = m_session.get();
-    // A compare or a verify's read-back keeps its loads out of the controls,
-    // and holds back the messages that belong to it. The read that backs a
-    // module up before a write is quiet altogether, and so is what ends under
-    // a change of port that stopped a run.
-    connect(session, &ModuleSession::message, this, [this](const QString &text) {
-        if (!m_check->takesMessage(text) && !m_asFound->isReading() && !m_quietForPortChange)
-            ShowMessage(text);
-    });
+    // Each request the window makes tells its own result (say()); a compare
+    // or a verify's read-back keeps its loads out of the controls.
+    connect(session, &ModuleSession::sendAllPortClosed, this, [this] { tell(msgComPortNotConnect()); });
     connect(session, &ModuleSession::failed, this, [](const QString &text) { ShowException(text); });
-    connect(session, &ModuleSession::imageLoaded, this, [this] {
-        if (!m_check->isReading() && !m_asFound->isReading())
-            load_disp();
-    });
-    connect(session, &ModuleSession::networkLoaded, this, [this] {
-        if (!m_check->isReading())
-            net_disp(kNetDispNetwork);
-    });
-    connect(session, &ModuleSession::macLoaded, this, [this] {
-        if (!m_check->isReading())
-            net_disp(kNetDispMac);
-    });
     connect(session, &ModuleSession::connectionChanged, this, [this](bool connected) {
         if (!connected)
             showPortClosed();
@@ -185,9 +178,57 @@ void TForm1::connectHandlers()
 }
 
 // Section sends: pack, then issue. The channel comes from the button's Tag.
-void TForm1::Button_Send1Click(QObject *Sender) { m_link->sendChannel(Sender->property("Tag").toInt()); }
-void TForm1::Button_Send5Click(QObject *) { m_link->sendAux(); }
-void TForm1::Button_Send6Click(QObject *) { m_link->sendSystem(); }
+void TForm1::Button_Send1Click(QObject *Sender) { sectionSent(m_link->sendChannel(Sender->property("Tag").toInt())); }
+void TForm1::Button_Send5Click(QObject *) { sectionSent(m_link->sendAux()); }
+void TForm1::Button_Send6Click(QObject *) { sectionSent(m_link->sendSystem()); }
+
+// A section that got out is the Check group's to read back; its " Send OK "
+// waits for that, or for the end of a send of all sections.
+void TForm1::sectionSent(ModuleRequest *request)
+{
+    request->whenDone(this, [this](const OperationResult &result) {
+        m_check->sectionEnded(result);
+        say(result, {.sendAllRunning = m_session->sendAllRunning(), .readBackFollows = m_check->verifyAfterSend()});
+    });
+}
+
+// A load of the user's own: its data is shown before its message.
+void TForm1::shown(ModuleRequest *request)
+{
+    request->whenDone(this, [this](const OperationResult &result) {
+        if (result.done())
+            showLoaded(result);
+        say(result);
+    });
+}
+
+void TForm1::told(ModuleRequest *request)
+{
+    request->whenDone(this, [this](const OperationResult &result) {
+        say(result, {.sendAllRunning = m_session->sendAllRunning()});
+    });
+}
+
+// A load shows the module's values: the marks of the controls it fills are
+// stale.
+void TForm1::showLoaded(const OperationResult &result)
+{
+    if (result.operation == Operation::LoadAll)
+        load_disp();
+    else
+        net_disp(result.operation == Operation::NetworkLoad ? kNetDispNetwork : kNetDispMac);
+    m_check->clearMarks(controlsShownBy(partOf(result.operation)));
+}
+
+void TForm1::say(const OperationResult &result, ResultContext context) { tell(resultMessage(result, context)); }
+
+// The read that backs a module up before a write is quiet altogether, and so
+// is what ends under a change of port that stopped a run.
+void TForm1::tell(const QString &text)
+{
+    if (!text.isEmpty() && !m_asFound->isReading() && !m_quietForPortChange)
+        ShowMessage(text);
+}
 
 void TForm1::ComboBox_Unit_Ch1Change(QObject *Sender)
 {
@@ -251,9 +292,9 @@ QString TForm1::endRunsBeforePortChange(const QString &from, const QString &to)
     m_check->abandon();
     m_quietForPortChange = !stopped.isEmpty();
     const auto speak = qScopeGuard([this] { m_quietForPortChange = false; });
-    if (m_session->isWindowOpen() && !isRead(Operation(m_session->pendingOperation()))) {
+    if (ModuleRequest *pending = m_session->pendingRequest(); pending && !isRead(pending->operation())) {
         QEventLoop wait;
-        connect(m_session.get(), &ModuleSession::finished, &wait, &QEventLoop::quit);
+        connect(pending, &ModuleRequest::finished, &wait, &QEventLoop::quit);
         QTimer::singleShot(2 * ModuleSession::kReplyWindowMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
         // The set's close may have asked for its read-back.
@@ -277,21 +318,21 @@ void TForm1::Timer2Timer(QObject *) { m_session->sendAllStep(); }
 void TForm1::Button_All_LoadClick(QObject *)
 {
     if (!refusedWhileReading())
-        m_session->loadAll();
+        shown(m_session->loadAll());
 }
 void TForm1::Button_All_SendClick(QObject *) { m_session->startSendAll(); }
-void TForm1::Button1Click(QObject *) { m_session->syncClock(); }
-void TForm1::Button_NSetClickClick(QObject *) { m_link->setNetwork(); }
+void TForm1::Button1Click(QObject *) { told(m_session->syncClock()); }
+void TForm1::Button_NSetClickClick(QObject *) { told(m_link->setNetwork()); }
 void TForm1::Button_NLoadClickClick(QObject *)
 {
     if (!refusedWhileReading())
-        m_session->loadNetwork();
+        shown(m_session->loadNetwork());
 }
-void TForm1::Button_M_SetClickClick(QObject *) { m_link->setMac(); }
+void TForm1::Button_M_SetClickClick(QObject *) { told(m_link->setMac()); }
 void TForm1::Button_M_LoadClick(QObject *)
 {
     if (!refusedWhileReading())
-        m_session->loadMac();
+        shown(m_session->loadMac());
 }
 
 // A read of the user's own, or a write, while the window reads the module of

@@ -5,6 +5,7 @@
 #include "controls_link.h"
 #include "file_dialogs.h"
 #include "module_session.h"
+#include "result_message.h"
 #include "port.h"
 #include "settings_fields.h"
 #include "widget_panel.h"
@@ -82,6 +83,15 @@ private:
     void showPortOpen();
     QString endRunsBeforePortChange(const QString &from, const QString &to);
     bool refusedWhileReading();
+    // What the window does when its own requests end: a section's send, a
+    // load shown in the controls, any other operation.
+    void sectionSent(korva::ModuleRequest *request);
+    void shown(korva::ModuleRequest *request);
+    void told(korva::ModuleRequest *request);
+    void showLoaded(const korva::OperationResult &result);
+    // Tells the user what came of an operation, unless the window is quiet.
+    void say(const korva::OperationResult &result, korva::ResultContext context = {});
+    void tell(const QString &text);
     // The title after every open, close, failure, unplug and Setup.
     void showPortState();
 

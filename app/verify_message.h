@@ -9,13 +9,6 @@
 
 #include <map>
 
-// The settings that a read-back shows the module does not hold as they were
-// sent: for each section sent, the controls whose bytes differ, in the order
-// of their settings-file lines, with the value sent first and the module's
-// second, each as a load would show it.
-QList<korva::SettingDifference> unheldSettings(const std::map<korva::Section, QByteArray> &sent,
-                                               const korva::SettingsImage &readBack);
-
 // " 2 settings differ from the module ", then one line for each of them
 // (at most kListedDifferences, then how many more):
 // "AUX Temperature Alert: sent 86.5, module 100.0".

@@ -166,8 +166,6 @@ void ModuleJob::start()
         return;
     }
     ModuleSession *session = m_session.get();
-    connect(session, &ModuleSession::finished, this, &ModuleJob::onFinished);
-    connect(session, &ModuleSession::message, this, [this](const QString &text) { m_lastMessage = text.trimmed(); });
     connect(session, &ModuleSession::lineLost, this, [this](const QString &) {
         fail(QStringLiteral("%1: the device vanished while %2").arg(m_result.port, m_state));
     });
@@ -178,10 +176,21 @@ void ModuleJob::start()
         if (!m_finished && m_current && m_current->reads)
             completeStep();
     });
-    connect(m_reader.get(), &SettingsReader::failed, this, [this](Operation operation, Outcome outcome) {
-        if (!m_finished && m_current && m_current->reads)
-            failOperation(operation, outcome);
-    });
+    connect(m_reader.get(), &SettingsReader::loadEnded, this,
+            [this](const OperationResult &result) { m_lastLoad = result; });
+    connect(m_reader.get(), &SettingsReader::failed, this,
+            [this](Operation operation, Outcome outcome, const QString &refusal) {
+                if (m_finished || !m_current || !m_current->reads)
+                    return;
+                if (!refusal.isEmpty()) {
+                    fail(QStringLiteral("%1: %2").arg(m_result.port, refusal));
+                    return;
+                }
+                OperationResult result = m_lastLoad;
+                result.operation = operation;
+                result.outcome = outcome;
+                failOperation(result);
+            });
 
     if (m_plan.read)
         addReadStep(QStringLiteral("reading"), ReadParts{}, [this] { afterAsFoundRead(); });
@@ -204,10 +213,15 @@ void ModuleJob::addReadStep(const QString &label, ReadParts parts, std::function
         if (wanted)
             loads.push_back(operation);
     }
-    m_steps.push_back(Step{label, std::move(loads), true, [this, parts] { m_reader->start(parts); }, std::move(then)});
+    m_steps.push_back(Step{label, std::move(loads), true,
+                           [this, parts]() -> ModuleRequest * {
+                               m_reader->start(parts);
+                               return nullptr;
+                           },
+                           std::move(then)});
 }
 
-void ModuleJob::addWriteStep(int part, const QString &label, Operation operation, std::function<void()> issue)
+void ModuleJob::addWriteStep(int part, const QString &label, Operation operation, std::function<ModuleRequest *()> issue)
 {
     m_steps.push_back(Step{label, {operation}, false, std::move(issue), {}, part});
 }
@@ -269,18 +283,18 @@ void ModuleJob::afterAsFoundRead()
             anySection = true;
             const QString label = QStringLiteral("writing %1").arg(QLatin1String(desc.name));
             addWriteStep(part++, label, desc.operation, [this, section = desc.section] {
-                sendSectionRecord(*m_session, section, sectionIn(m_packed->image, section));
+                return sendSectionRecord(*m_session, section, sectionIn(m_packed->image, section));
             });
         }
         if (m_plan.network)
             addWriteStep(part++, QStringLiteral("writing network"), Operation::NetworkSet,
-                         [this] { m_session->setNetwork(m_packed->network); });
+                         [this] { return m_session->setNetwork(m_packed->network); });
         if (m_plan.mac)
             addWriteStep(part++, QStringLiteral("writing MAC"), Operation::MacSet,
-                         [this] { m_session->setMac(m_packed->mac); });
+                         [this] { return m_session->setMac(m_packed->mac); });
     }
     if (m_plan.clock)
-        addWriteStep(part++, QStringLiteral("setting the clock"), Operation::ClockSet, [this] { m_session->syncClock(); });
+        addWriteStep(part++, QStringLiteral("setting the clock"), Operation::ClockSet, [this] { return m_session->syncClock(); });
     // The read-back takes only what is compared: the image when a section
     // was written, the network and MAC blocks when they were.
     if (anySection || (m_packed && (m_plan.network || m_plan.mac)))
@@ -333,8 +347,9 @@ void ModuleJob::runNextStep()
             m_sincePayload.invalidate();
         }
         try {
-            if (m_current->issue)
-                m_current->issue();
+            // A request that cannot start has ended by the time it is here.
+            if (ModuleRequest *request = m_current->issue())
+                request->whenDone(this, [this](const OperationResult &result) { onWritten(result); });
         } catch (const Error &error) {
             fail(QStringLiteral("%1: %2").arg(m_result.port, error.message()));
         }
@@ -365,11 +380,12 @@ qint64 ModuleJob::nsBeforeNextStep(bool writesNext) const
 
 // A set's window closed (its payload is out) or ended otherwise: what the
 // module may hold of that part.
-void ModuleJob::notePartEnd(int part, Outcome outcome)
+void ModuleJob::notePartEnd(int part, const OperationResult &result)
 {
     if (part < 0 || part >= m_result.partWrites.size())
         return;
-    const Operation operation = m_current ? m_current->awaited.front() : Operation::LoadAll;
+    const Operation operation = result.operation;
+    const Outcome outcome = result.outcome;
     // A payload that went out, whole or in part, is the last one so far.
     if (payloadBytes(operation) > 0 && (outcome == Outcome::Done || outcome == Outcome::Failed) && m_session) {
         const qint64 baud = std::max<qint64>(m_session->port().customBaudRate(), 1);
@@ -379,20 +395,20 @@ void ModuleJob::notePartEnd(int part, Outcome outcome)
     if (outcome == Outcome::Done)
         m_result.partWrites[part] = PartWrite::Written;
     else if (outcome == Outcome::Failed && (isSectionSet(operation) || operation == Operation::ClockSet)
-             && m_session->replyBuffer().size() > 0)
+             && result.received > 0)
         m_result.partWrites[part] = PartWrite::InPart; // the line failed under its payload
     else if (operation == Operation::NetworkSet || operation == Operation::MacSet)
         m_result.partWrites[part] = PartWrite::InPart; // the block went out with its command
 }
 
-void ModuleJob::onFinished(Operation operation, Outcome outcome)
+// The write step's own request ended.
+void ModuleJob::onWritten(const OperationResult &result)
 {
-    if (m_finished || !m_current || m_current->reads || m_current->awaited.empty()
-        || m_current->awaited.front() != operation)
+    if (m_finished || !m_current || m_current->reads || m_current->awaited.empty())
         return;
-    notePartEnd(m_current->part, outcome);
-    if (outcome != Outcome::Done) {
-        failOperation(operation, outcome);
+    notePartEnd(m_current->part, result);
+    if (!result.done()) {
+        failOperation(result);
         return;
     }
     m_current->awaited.pop_front();
@@ -400,8 +416,10 @@ void ModuleJob::onFinished(Operation operation, Outcome outcome)
         completeStep();
 }
 
-void ModuleJob::failOperation(Operation operation, Outcome outcome)
+void ModuleJob::failOperation(const OperationResult &result)
 {
+    const Operation operation = result.operation;
+    const Outcome outcome = result.outcome;
     const QString what = isSectionSet(operation) && m_state.startsWith(QLatin1String("writing "))
                              ? QStringLiteral("%1 (%2)").arg(QLatin1String(operationName(operation)), m_state.mid(8))
                              : QLatin1String(operationName(operation));
@@ -416,7 +434,10 @@ void ModuleJob::failOperation(Operation operation, Outcome outcome)
         fail(QStringLiteral("%1: no answer to %2 within %3 ms").arg(m_result.port, what).arg(ModuleSession::kReplyWindowMs));
         return;
     case Outcome::ShortReply:
-        fail(QStringLiteral("%1: incomplete answer to %2 (%3)").arg(m_result.port, what, m_lastMessage));
+        fail(QStringLiteral("%1: incomplete answer to %2 (%3 of %4 bytes)")
+                 .arg(m_result.port, what)
+                 .arg(result.received)
+                 .arg(result.expected));
         return;
     default:
         fail(QStringLiteral("%1: %2 failed: %3").arg(m_result.port, what, QLatin1String(outcomeName(outcome))));
@@ -469,8 +490,9 @@ void ModuleJob::end()
     ModuleSession *session = m_session.get();
     disconnect(session, nullptr, this, nullptr);
     if (m_reader)
-        disconnect(session, nullptr, m_reader.get(), nullptr);
-    if (!session->isWindowOpen() || !session->isConnected()) {
+        m_reader->stop();
+    ModuleRequest *pending = session->pendingRequest();
+    if (!pending || !session->isConnected()) {
         finishEnd();
         return;
     }
@@ -478,17 +500,23 @@ void ModuleJob::end()
     const QString section = part >= 0 ? m_result.parts.at(part) : QString();
     setState(QStringLiteral("finishing %1").arg(section.isEmpty() ? QStringLiteral("the open command") : section));
     m_current = std::move(current);
-    const auto done = [this, part](Outcome outcome) {
+    const auto done = [this, part](const OperationResult &result) {
         if (m_ended)
             return;
         if (m_current && !m_current->awaited.empty())
-            notePartEnd(part, outcome);
+            notePartEnd(part, result);
         m_current.reset();
         finishEnd();
     };
-    connect(session, &ModuleSession::finished, this, [done](Operation, Outcome outcome) { done(outcome); });
-    connect(session, &ModuleSession::lineLost, this, [done](const QString &) { done(Outcome::Failed); });
-    QTimer::singleShot(kDrainLimitMs, this, [done] { done(Outcome::Cancelled); });
+    // The open window's request ends as any does: closed, or dropped when
+    // the line fails.
+    connect(pending, &ModuleRequest::finished, this, done);
+    QTimer::singleShot(kDrainLimitMs, this, [done, operation = pending->operation()] {
+        OperationResult cancelled;
+        cancelled.operation = operation;
+        cancelled.outcome = Outcome::Cancelled;
+        done(cancelled);
+    });
 }
 
 void ModuleJob::finishEnd()

@@ -120,7 +120,9 @@ private:
         QString label;
         std::deque<Operation> awaited; // the operations it waits for, in order
         bool reads = false;            // waits for the reader instead
-        std::function<void()> issue;
+        // Issues the step's operation and returns its request; a read
+        // starts the reader and returns none.
+        std::function<ModuleRequest *()> issue;
         std::function<void()> then;
         int part = -1; // the part of m_result.parts it writes, if any
     };
@@ -128,16 +130,16 @@ private:
     // The parts the plan writes, none of them written yet.
     void listParts();
     void addReadStep(const QString &label, ReadParts parts, std::function<void()> then);
-    void addWriteStep(int part, const QString &label, Operation operation, std::function<void()> issue);
-    void notePartEnd(int part, Outcome outcome);
+    void addWriteStep(int part, const QString &label, Operation operation, std::function<ModuleRequest *()> issue);
+    void notePartEnd(int part, const OperationResult &result);
     void finishEnd();
     void completeStep();
-    void failOperation(Operation operation, Outcome outcome);
+    void failOperation(const OperationResult &result);
     void afterAsFoundRead();
     void afterReadBack();
     void runNextStep();
     qint64 nsBeforeNextStep(bool writesNext) const;
-    void onFinished(Operation operation, Outcome outcome);
+    void onWritten(const OperationResult &result);
     void setState(const QString &state);
     void fail(const QString &message);
     void succeed();
@@ -157,7 +159,7 @@ private:
     QTimer m_watchdog;
     QElapsedTimer m_clock;
     QString m_state;
-    QString m_lastMessage;
+    OperationResult m_lastLoad; // the reader's last load to end
     bool m_finished = false;
     bool m_ended = false; // finished() emitted
 };

@@ -1,5 +1,6 @@
 #include "verification.h"
 
+#include "check_tool.h"
 #include "network_fields.h"
 #include "record_compare.h"
 #include "settings_compare.h"
@@ -8,19 +9,34 @@
 
 namespace korva::cli {
 
+namespace {
+
+QString heldLine(const QString &control, const QString &sent, const QString &held)
+{
+    return QStringLiteral("%1: sent %2, holds %3")
+        .arg(settingCaption(control), sent.isEmpty() ? QStringLiteral("(empty)") : sent,
+             held.isEmpty() ? QStringLiteral("(empty)") : held);
+}
+
+} // namespace
+
 QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &sections, bool network,
                                 bool mac, const SettingsImage &heldImage, const NetworkBlock &heldNetwork,
                                 const MacBlock &heldMac)
 {
-    QStringList controls;
-    SettingsImage expectedImage = heldImage;
+    // The sections as the window's Verify after Send compares them.
+    std::map<Section, QByteArray> sentSections;
     for (const Section section : kSections) {
         if (!sections.contains(section))
             continue;
         const std::span<const quint8> record = sectionIn(sent.image, section);
-        controls += differingControls(section, record, sectionIn(heldImage, section));
-        std::ranges::copy(record, sectionIn(expectedImage, section).begin());
+        sentSections[section] = QByteArray(reinterpret_cast<const char *>(record.data()), qsizetype(record.size()));
     }
+    QStringList differences;
+    for (const SettingDifference &difference : unheldSettings(sentSections, heldImage))
+        differences += heldLine(difference.control, difference.first, difference.second);
+
+    QStringList controls;
     NetworkBlock expectedNetwork = heldNetwork;
     if (network) {
         for (const FieldDesc &row : ipEditRows()) {
@@ -38,18 +54,11 @@ QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &se
         }
     }
     if (controls.isEmpty())
-        return {};
-
-    const ValuePanel expected = panelOfModule(expectedImage, expectedNetwork, expectedMac);
+        return differences;
+    const ValuePanel expected = panelOfModule(heldImage, expectedNetwork, expectedMac);
     const ValuePanel held = panelOfModule(heldImage, heldNetwork, heldMac);
-    QStringList differences;
-    for (const QString &control : std::as_const(controls)) {
-        const QString sentValue = shownValue(expected, control);
-        const QString heldValue = shownValue(held, control);
-        differences += QStringLiteral("%1: sent %2, holds %3")
-                           .arg(settingCaption(control), sentValue.isEmpty() ? QStringLiteral("(empty)") : sentValue,
-                                heldValue.isEmpty() ? QStringLiteral("(empty)") : heldValue);
-    }
+    for (const QString &control : std::as_const(controls))
+        differences += heldLine(control, shownValue(expected, control), shownValue(held, control));
     return differences;
 }
 

@@ -24,9 +24,9 @@ ControlsLink::~ControlsLink()
         QObject::disconnect(read);
 }
 
-void ControlsLink::sendChannel(int tag) { sendSection(channelOfTag(tag)); }
-void ControlsLink::sendAux() { sendSection(Section::Aux); }
-void ControlsLink::sendSystem() { sendSection(Section::System); }
+ModuleRequest *ControlsLink::sendChannel(int tag) { return sendSection(channelOfTag(tag)); }
+ModuleRequest *ControlsLink::sendAux() { return sendSection(Section::Aux); }
+ModuleRequest *ControlsLink::sendSystem() { return sendSection(Section::System); }
 
 std::span<quint8> ControlsLink::stagingOf(Section section)
 {
@@ -38,23 +38,23 @@ std::span<quint8> ControlsLink::stagingOf(Section section)
     }
 }
 
-void ControlsLink::sendSection(Section section)
+ModuleRequest *ControlsLink::sendSection(Section section)
 {
     const std::span<quint8> staging = stagingOf(section);
     packSection(m_panel, section, staging);
-    sendSectionRecord(m_session, section, staging);
+    return sendSectionRecord(m_session, section, staging);
 }
 
-void ControlsLink::setNetwork()
+ModuleRequest *ControlsLink::setNetwork()
 {
     fillNetworkBlock(m_panel, Network);
-    m_session.setNetwork(Network);
+    return m_session.setNetwork(Network);
 }
 
-void ControlsLink::setMac()
+ModuleRequest *ControlsLink::setMac()
 {
     fillMacBlock(m_panel, Mac);
-    m_session.setMac(Mac);
+    return m_session.setMac(Mac);
 }
 
 void ControlsLink::showImage(const SettingsImage &image) { korva::showImage(m_panel, image); }

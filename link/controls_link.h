@@ -15,8 +15,9 @@ namespace korva {
 // The window's controls joined to a module session: each send packs its
 // section from the controls into its staging record (a packing writes only
 // its own fields; every other byte keeps what it held), then hands the record
-// to the session; each read is shown in the controls. The window and the
-// tests drive the module through this one class.
+// to the session, and returns the session's request; each read is shown in
+// the controls. The window and the tests drive the module through this one
+// class.
 class ControlsLink
 {
 public:
@@ -26,15 +27,15 @@ public:
     ControlsLink &operator=(const ControlsLink &) = delete;
 
     // "Send Set Ch1".."Ch4": the channel is the button's tag modulo four.
-    void sendChannel(int tag);
-    void sendAux();
-    void sendSystem();
+    ModuleRequest *sendChannel(int tag);
+    ModuleRequest *sendAux();
+    ModuleRequest *sendSystem();
     // Packs the section into its staging record and sends it: the one send
-    // every button and the send-all run go through.
-    void sendSection(Section section);
+    // every button and the send-all run go through. Returns its request.
+    ModuleRequest *sendSection(Section section);
     // The IP and MAC sets fill their block from the edits first.
-    void setNetwork();
-    void setMac();
+    ModuleRequest *setNetwork();
+    ModuleRequest *setMac();
 
     // A load's data into the controls.
     void showImage(const SettingsImage &image);

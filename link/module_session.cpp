@@ -1,7 +1,6 @@
 #include "module_session.h"
 
 #include "error.h"
-#include "protocol_messages.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,9 +40,8 @@ ModuleSession::ModuleSession(Port &port, QObject *parent)
     m_clock.start();
     connect(&m_replyTimer, &EnableTimer::timeout, this, &ModuleSession::onReplyTimer);
     connect(&m_sequencer.timer(), &EnableTimer::timeout, this, &ModuleSession::onSendAllTimer);
-    connect(&m_sequencer, &SendAllSequencer::message, this, &ModuleSession::message);
+    connect(&m_sequencer, &SendAllSequencer::portClosed, this, &ModuleSession::sendAllPortClosed);
     connect(&m_sequencer, &SendAllSequencer::finished, this, &ModuleSession::sendAllFinished);
-    connect(this, &ModuleSession::windowClosedEmpty, &m_sequencer, &SendAllSequencer::windowClosedEmpty);
     connect(m_port, &Port::RxChar, this, &ModuleSession::onRxChar);
     connect(m_port, &Port::ConnectedChanged, this, &ModuleSession::onConnectedChanged);
     connect(m_port, &Port::LineError, this, &ModuleSession::onLineError);
@@ -89,67 +87,73 @@ void ModuleSession::onLine(Write &&write)
     }
 }
 
-void ModuleSession::issue(const QByteArray &command, Operation operation, bool silentWhenClosed, quint8 channelNumber)
+ModuleRequest *ModuleSession::issue(const QByteArray &command, Operation operation, quint8 channelNumber)
 {
     if (!m_port->Connected()) {
-        if (!silentWhenClosed)
-            Q_EMIT message(msgComPortNotConnect());
-        Q_EMIT finished(operation, Outcome::PortClosed);
-        return;
+        auto *refused = new ModuleRequest(operation, this);
+        OperationResult result;
+        result.outcome = Outcome::PortClosed;
+        result.channel = channelNumber;
+        refused->finish(std::move(result));
+        return refused;
     }
     onLine([&] { m_port->Write(command); });
     trace(TraceEvent::Kind::Command, command, operation);
     if (operation == ChannelSet)
         m_pendingChannel = channelNumber;
-    if (m_operationPending && m_replyTimer.isEnabled())
-        Q_EMIT finished(Operation(m_pendingOperation), Outcome::Replaced);
+    auto *request = new ModuleRequest(operation, this);
+    if (m_state == State::AwaitingReply) {
+        OperationResult replaced;
+        replaced.outcome = Outcome::Replaced;
+        replaced.channel = m_operation == ChannelSet ? m_pendingChannel : 0;
+        std::exchange(m_request, nullptr)->finish(std::move(replaced));
+    }
     m_replyTimer.setEnabled(true);
     m_replyBuffer.clear();
-    m_pendingOperation = qint32(operation);
-    m_operationPending = true;
+    m_operation = operation;
+    m_request = request;
+    m_state = State::AwaitingReply;
+    return request;
 }
 
-void ModuleSession::sendChannel(int channelIndex, const ChannelRecord &record)
+ModuleRequest *ModuleSession::sendChannel(int channelIndex, const ChannelRecord &record)
 {
     if (channelIndex < 0 || channelIndex >= int(kChannelCount))
         throw Error(QStringLiteral("there is no channel %1 (1 to %2)").arg(channelIndex + 1).arg(kChannelCount));
     m_channelPayload = record;
-    issue(QByteArray(1, char(kChannelSetCommand)), ChannelSet, false, static_cast<quint8>(channelIndex + 1));
+    return issue(QByteArray(1, char(kChannelSetCommand)), ChannelSet, static_cast<quint8>(channelIndex + 1));
 }
 
-void ModuleSession::sendAux(const AuxRecord &record)
+ModuleRequest *ModuleSession::sendAux(const AuxRecord &record)
 {
     m_auxPayload = record;
-    issue(QByteArray(1, char(kAuxSetCommand)), AuxSet);
+    return issue(QByteArray(1, char(kAuxSetCommand)), AuxSet);
 }
 
-void ModuleSession::sendSystem(const SystemRecord &record)
+ModuleRequest *ModuleSession::sendSystem(const SystemRecord &record)
 {
     m_systemPayload = record;
-    issue(QByteArray(1, char(kSystemSetCommand)), SystemSet);
+    return issue(QByteArray(1, char(kSystemSetCommand)), SystemSet);
 }
 
-void ModuleSession::loadAll() { issue(QByteArray(1, char(kLoadAllCommand)), LoadAll); }
+ModuleRequest *ModuleSession::loadAll() { return issue(QByteArray(1, char(kLoadAllCommand)), LoadAll); }
 
-void ModuleSession::syncClock()
+ModuleRequest *ModuleSession::syncClock()
 {
     m_clockPayload = makeClockPayload(m_now());
-    issue(QByteArray(1, char(kClockSetCommand)), ClockSet);
+    return issue(QByteArray(1, char(kClockSetCommand)), ClockSet);
 }
 
-void ModuleSession::setNetwork(const NetworkBlock &block)
+ModuleRequest *ModuleSession::setNetwork(const NetworkBlock &block)
 {
-    issue(FramedCommand(kNetworkCode, block), NetworkSet, /*silentWhenClosed=*/true);
+    return issue(FramedCommand(kNetworkCode, block), NetworkSet);
 }
 
-void ModuleSession::loadNetwork() { issue(ReadRequest(kNetworkCode), NetworkLoad, /*silentWhenClosed=*/true); }
+ModuleRequest *ModuleSession::loadNetwork() { return issue(ReadRequest(kNetworkCode), NetworkLoad); }
 
-void ModuleSession::setMac(const MacBlock &block)
-{
-    issue(FramedCommand(kMacCode, block), MacSet, /*silentWhenClosed=*/true);
-}
+ModuleRequest *ModuleSession::setMac(const MacBlock &block) { return issue(FramedCommand(kMacCode, block), MacSet); }
 
-void ModuleSession::loadMac() { issue(ReadRequest(kMacCode), MacLoad, /*silentWhenClosed=*/true); }
+ModuleRequest *ModuleSession::loadMac() { return issue(ReadRequest(kMacCode), MacLoad); }
 
 void ModuleSession::setSectionStep(SectionStep step) { m_sequencer.setSendSection(std::move(step)); }
 
@@ -162,24 +166,26 @@ void ModuleSession::onRxChar(int count)
     const QByteArray bytes = m_port->ReadStr(count);
     if (bytes.isEmpty())
         return;
-    if (!m_replyTimer.isEnabled()) {
+    if (m_state != State::AwaitingReply) {
         // No command is waiting for these: they can never be a reply.
         trace(TraceEvent::Kind::Stray, bytes);
         return;
     }
     m_replyBuffer.append(bytes);
-    trace(TraceEvent::Kind::Reply, bytes, Operation(m_pendingOperation));
+    trace(TraceEvent::Kind::Reply, bytes, m_operation);
 }
 
 void ModuleSession::dropOpenWindow(Outcome outcome)
 {
-    if (!m_replyTimer.isEnabled())
+    if (m_state != State::AwaitingReply)
         return;
     m_replyTimer.setEnabled(false);
-    if (m_operationPending) {
-        m_operationPending = false;
-        Q_EMIT finished(Operation(m_pendingOperation), outcome);
-    }
+    m_state = State::Idle;
+    OperationResult result;
+    result.outcome = outcome;
+    result.channel = m_operation == ChannelSet ? m_pendingChannel : 0;
+    result.received = m_replyBuffer.size();
+    std::exchange(m_request, nullptr)->finish(std::move(result));
 }
 
 void ModuleSession::transmit(const QByteArray &payload)
@@ -207,112 +213,92 @@ QByteArray ModuleSession::payloadAtClose(Operation operation) const
 void ModuleSession::closeReplyWindow()
 {
     // Without a command waiting for its window's close (none issued, or
-    // closed or dropped already) nothing is due: no payload, no message.
-    if (!m_operationPending)
+    // closed or dropped already) nothing is due: no payload, no result.
+    if (m_state != State::AwaitingReply)
         return;
     m_replyTimer.setEnabled(false);
-    const auto operation = Operation(m_pendingOperation);
-    const bool pending = std::exchange(m_operationPending, false);
+    m_state = State::Idle;
+    ModuleRequest *request = std::exchange(m_request, nullptr);
+    OperationResult result = resultOfClose();
     // The close is stamped now and told once the payload is on the line, so
     // that tracing adds nothing to the payload's wait.
     std::optional<TraceEvent> closed;
     if (isTraced())
-        closed = makeTrace(TraceEvent::Kind::WindowClosed, m_replyBuffer, operation, outcomeOfClose(operation));
+        closed = makeTrace(TraceEvent::Kind::WindowClosed, m_replyBuffer, m_operation, result.outcome);
     const auto tellClosed = [&] {
         if (closed)
             Q_EMIT traced(*std::exchange(closed, std::nullopt));
     };
-    if (m_replyBuffer.isEmpty()) {
+    if (result.outcome == Outcome::NotReady) {
         tellClosed();
-        Q_EMIT windowClosedEmpty();
-        Q_EMIT message(msgNotReady());
-        if (pending)
-            Q_EMIT finished(operation, Outcome::NotReady);
+        m_sequencer.windowClosedEmpty();
+        request->finish(std::move(result));
         return;
     }
-    Outcome outcome = Outcome::Done;
     try {
-        const QByteArray payload = payloadAtClose(operation);
+        const QByteArray payload = payloadAtClose(m_operation);
         if (!payload.isEmpty())
             transmit(payload);
         tellClosed();
-        if (!payload.isEmpty())
-            trace(TraceEvent::Kind::Payload, payload, operation);
-        if (operation == LoadAll)
-            outcome = finishLoadAll();
-        else if (operation == NetworkLoad || operation == MacLoad)
-            outcome = finishBlockLoad(operation);
-    } catch (...) {
+        if (!payload.isEmpty()) {
+            trace(TraceEvent::Kind::Payload, payload, m_operation);
+            result.payload = m_operation == ChannelSet ? payload.mid(1) : payload;
+        }
+        if (result.done())
+            takeLoad(result);
+    } catch (const Error &error) {
         tellClosed();
-        if (pending)
-            Q_EMIT finished(operation, Outcome::Failed);
+        result.outcome = Outcome::Failed;
+        result.error = error.message();
+        request->finish(std::move(result));
         throw;
     }
-    if (outcome == Outcome::Done)
-        reportDone(operation);
-    if (pending)
-        Q_EMIT finished(operation, outcome);
+    request->finish(std::move(result));
 }
 
-// " Send OK " of a section is held back while a send-all run lasts; the
-// network and MAC sets always say it.
-void ModuleSession::reportDone(Operation operation)
+// How the window that closes now ends, decided once, before its payload goes
+// out: an empty reply is no answer; a load's answer shorter than its data is
+// short, and nothing of it is taken.
+OperationResult ModuleSession::resultOfClose() const
 {
-    switch (operation) {
+    OperationResult result;
+    result.channel = m_operation == ChannelSet ? m_pendingChannel : 0;
+    result.received = m_replyBuffer.size();
+    switch (m_operation) {
+    case LoadAll: result.expected = qsizetype(kImageSize); break;
+    case NetworkLoad: result.expected = kNetworkReadMinReply; break;
+    case MacLoad: result.expected = kMacReadMinReply; break;
+    default: break;
+    }
+    if (result.received == 0)
+        result.outcome = Outcome::NotReady;
+    else if (result.received < result.expected)
+        result.outcome = Outcome::ShortReply;
+    return result;
+}
+
+// A load's data from the reply, into the session and the result.
+void ModuleSession::takeLoad(OperationResult &result)
+{
+    switch (m_operation) {
     case LoadAll:
-    case NetworkLoad:
-    case MacLoad: Q_EMIT message(msgLoadOk()); break;
-    case NetworkSet:
-    case MacSet: Q_EMIT message(msgSendOk()); break;
-    default:
-        if (!m_sequencer.isRunning())
-            Q_EMIT message(msgSendOk());
+        copyFrom(m_replyBuffer, 0, std::span<quint8, kImageSize>(m_settingsImage));
+        m_imageLoadedSinceOpen = true;
+        result.image = m_settingsImage;
+        Q_EMIT imageLoaded(m_settingsImage);
         break;
-    }
-}
-
-// How the window that closes now ends, told before its payload goes out.
-Outcome ModuleSession::outcomeOfClose(Operation operation) const
-{
-    const qsizetype got = m_replyBuffer.size();
-    if (got == 0)
-        return Outcome::NotReady;
-    switch (operation) {
-    case LoadAll: return got < qsizetype(kImageSize) ? Outcome::ShortReply : Outcome::Done;
-    case NetworkLoad: return got < kNetworkReadMinReply ? Outcome::ShortReply : Outcome::Done;
-    case MacLoad: return got < kMacReadMinReply ? Outcome::ShortReply : Outcome::Done;
-    default: return Outcome::Done;
-    }
-}
-
-Outcome ModuleSession::finishLoadAll()
-{
-    const qsizetype size = qsizetype(m_settingsImage.size());
-    if (m_replyBuffer.size() < size) {
-        Q_EMIT message(msgIncompleteAnswer(m_replyBuffer.size(), size));
-        return Outcome::ShortReply;
-    }
-    copyFrom(m_replyBuffer, 0, std::span<quint8, kImageSize>(m_settingsImage));
-    m_imageLoadedSinceOpen = true;
-    Q_EMIT imageLoaded(m_settingsImage);
-    return Outcome::Done;
-}
-
-// A short network or MAC answer is ignored without a word.
-Outcome ModuleSession::finishBlockLoad(Operation operation)
-{
-    if (operation == NetworkLoad) {
-        if (m_replyBuffer.size() < kNetworkReadMinReply)
-            return Outcome::ShortReply;
+    case NetworkLoad:
         copyFrom(m_replyBuffer, kReadReplySkip, std::span<quint8, kNetworkReadBytes>(m_networkBlock.data(), kNetworkReadBytes));
+        result.network = m_networkBlock;
         Q_EMIT networkLoaded(m_networkBlock);
-    } else {
-        if (m_replyBuffer.size() < kMacReadMinReply)
-            return Outcome::ShortReply;
+        break;
+    case MacLoad:
         copyFrom(m_replyBuffer, kReadReplySkip, std::span<quint8, kMacReadBytes>(m_macBlock.data(), kMacReadBytes));
+        result.mac = m_macBlock;
         Q_EMIT macLoaded(m_macBlock);
+        break;
+    default: break;
     }
-    return Outcome::Done;
 }
 
 void ModuleSession::onReplyTimer()
@@ -351,7 +337,7 @@ void ModuleSession::onLineError(const QString &text)
 {
     dropOpenWindow(Outcome::Failed);
     m_sequencer.stop();
-    TraceEvent event = makeTrace(TraceEvent::Kind::LineLost, {}, Operation(m_pendingOperation), Outcome::Failed);
+    TraceEvent event = makeTrace(TraceEvent::Kind::LineLost, {}, m_operation, Outcome::Failed);
     event.text = text;
     Q_EMIT traced(event);
     Q_EMIT lineLost(text);

@@ -2,6 +2,7 @@
 
 #include "clock_payload.h"
 #include "enable_timer.h"
+#include "module_request.h"
 #include "network_config.h"
 #include "port.h"
 #include "records.h"
@@ -25,24 +26,30 @@ namespace korva {
 //
 // Every operation tests the port, writes its command in one Write, opens the
 // reply window (200 ms, one shot), clears the reply buffer and records the
-// pending operation, in that order and without returning to event dispatch in
+// pending request, in that order and without returning to event dispatch in
 // between. Every byte received afterwards counts as the reply; bytes that
 // arrive while no window is open are dropped (they can never be a reply) and
 // only traced. When the window closes, an empty reply means the module is not
 // ready; otherwise the operation is finished: a set transmits its payload one
 // TransmitChar per byte and flushes once, a load takes its data from the reply.
 //
+// Each operation returns its request, which ends exactly once with a typed
+// result (ModuleRequest): at the close of its window, at once when the port
+// is closed, when the line fails or the port closes under it, or when a newer
+// command replaces it. The session says nothing to the user: its callers
+// turn results into their own words.
+//
 // Issuing while a window is open keeps the window's first expiry and replaces
-// the pending operation: only the latest command is finished, with the bytes
-// received since its own clear.
+// the pending request (it ends Replaced): only the latest command is
+// finished, with the bytes received since its own clear.
 //
 // The session runs its own timers. An error raised while a window closes or a
 // send-all step runs (a port that refuses a write, a section that does not
 // pack) ends that step and is reported through failed(); the issuing calls
 // raise korva::Error to their caller unchanged.
 //
-// A line that fails under an open port (the device vanished) drops the open
-// window, ends a send-all run at once and is reported once, through
+// A line that fails under an open port (the device vanished) ends the open
+// request, ends a send-all run at once and is reported once, through
 // lineLost(); nothing else is said about it.
 class ModuleSession : public QObject
 {
@@ -79,23 +86,23 @@ public:
 
     // The module's operations. The sends take a packed record; channelIndex
     // is 0..3 and the channel number index + 1 goes out before the record
-    // (any other index raises korva::Error and sends nothing).
-    void sendChannel(int channelIndex, const ChannelRecord &record);
-    void sendAux(const AuxRecord &record);
-    void sendSystem(const SystemRecord &record);
-    void loadAll();
-    void syncClock();
-    // Network and MAC say nothing when the port is closed.
-    void setNetwork(const NetworkBlock &block);
-    void loadNetwork();
-    void setMac(const MacBlock &block);
-    void loadMac();
+    // (any other index raises korva::Error and sends nothing). Each returns
+    // its request, owned by the session until it has ended.
+    ModuleRequest *sendChannel(int channelIndex, const ChannelRecord &record);
+    ModuleRequest *sendAux(const AuxRecord &record);
+    ModuleRequest *sendSystem(const SystemRecord &record);
+    ModuleRequest *loadAll();
+    ModuleRequest *syncClock();
+    ModuleRequest *setNetwork(const NetworkBlock &block);
+    ModuleRequest *loadNetwork();
+    ModuleRequest *setMac(const MacBlock &block);
+    ModuleRequest *loadMac();
 
     // Send-all: every 500 ms the step callback is asked to send the section at
     // position 0..5 (channels 1..4, AUX, system) through the calls above; it
-    // may raise korva::Error, which ends the run. While a run lasts, the
-    // sections' " Send OK " is held back; a window that closes empty ends the
-    // run one section later. With the port closed: " Com Port Not Connect ".
+    // may raise korva::Error, which ends the run. A window that closes empty
+    // ends the run one section later. A run that finds the port closed, at
+    // its start or at a step, ends with sendAllPortClosed().
     using SectionStep = std::function<void(int position)>;
     void setSectionStep(SectionStep step);
     void startSendAll();
@@ -112,8 +119,8 @@ public:
     // Bytes have arrived: up to count of them join the reply (or are dropped
     // when no window is open).
     void onRxChar(int count);
-    // Dis Con: the open window is dropped without any effect or message; its
-    // reply stays as it was until the next command.
+    // Dis Con: the open window is dropped without any effect (its request
+    // ends Cancelled); its reply stays as it was until the next command.
     void cancelReplyWindow() { dropOpenWindow(Outcome::Cancelled); }
 
     // Tests fire the timers by hand; in manual timing the session does not
@@ -125,9 +132,15 @@ public:
     EnableTimer &sendAllTimer() { return m_sequencer.timer(); }
     const SendAllSequencer &sequencer() const { return m_sequencer; }
 
-    bool isWindowOpen() const { return m_replyTimer.isEnabled(); }
+    // Whether a command waits for its reply window's close.
+    enum class State { Idle, AwaitingReply };
+    State state() const { return m_state; }
+    bool isWindowOpen() const { return m_state == State::AwaitingReply; }
+    // The request whose window is open; none when idle.
+    ModuleRequest *pendingRequest() const { return m_request; }
     const QByteArray &replyBuffer() const { return m_replyBuffer; }
-    qint32 pendingOperation() const { return m_pendingOperation; }
+    // The last operation issued (a channel set before the first).
+    Operation pendingOperation() const { return m_operation; }
     quint8 pendingChannel() const { return m_pendingChannel; }
 
     // The payloads as they go out at the close of their windows.
@@ -144,20 +157,15 @@ public:
     bool hasLoadedImage() const { return m_imageLoadedSinceOpen; }
 
 Q_SIGNALS:
-    // " Com Port Not Connect ", " Send OK ", " Load OK ", " Not Ready ", or the
-    // notice of an incomplete load-all answer: what the user is told.
-    void message(const QString &text);
-    // Emitted before the operation's message.
+    // A load's data, as soon as it is taken, whoever asked for it; before
+    // its request ends.
     void imageLoaded(const korva::SettingsImage &image);
     void networkLoaded(const korva::NetworkBlock &block);
     void macLoaded(const korva::MacBlock &block);
-    // Every operation asked for ends here exactly once: at the close of its
-    // window (after its message), at once when the port was closed, or when
-    // the line fails or a newer command replaces it.
-    void finished(korva::Operation operation, korva::Outcome outcome);
     void sendAllFinished(bool completed);
-    // A reply window closed with nothing in it; said before " Not Ready ".
-    void windowClosedEmpty();
+    // A send-all run found the port closed: at its start (no run began), or
+    // at a step (the run has ended by now).
+    void sendAllPortClosed();
     // An error raised while a window closed or a send-all step ran.
     void failed(const QString &message);
     // The line failed under an open port; the port is closed by now.
@@ -168,16 +176,13 @@ Q_SIGNALS:
     void traced(const korva::TraceEvent &event);
 
 private:
-    void issue(const QByteArray &command, Operation operation, bool silentWhenClosed = false,
-               quint8 channelNumber = 0);
+    ModuleRequest *issue(const QByteArray &command, Operation operation, quint8 channelNumber = 0);
     template <typename Write>
     void onLine(Write &&write);
     void transmit(const QByteArray &payload);
     QByteArray payloadAtClose(Operation operation) const;
-    void reportDone(Operation operation);
-    Outcome finishLoadAll();
-    Outcome finishBlockLoad(Operation operation);
-    Outcome outcomeOfClose(Operation operation) const;
+    OperationResult resultOfClose() const;
+    void takeLoad(OperationResult &result);
     void dropOpenWindow(Outcome outcome);
     void onReplyTimer();
     void onSendAllTimer();
@@ -198,9 +203,10 @@ private:
     bool m_manualTiming = false;
 
     QByteArray m_replyBuffer;
-    qint32 m_pendingOperation = 0;
+    State m_state = State::Idle;
+    Operation m_operation = ChannelSet;
     quint8 m_pendingChannel = 0;
-    bool m_operationPending = false;
+    ModuleRequest *m_request = nullptr;
 
     ChannelRecord m_channelPayload{};
     SystemRecord m_systemPayload{};

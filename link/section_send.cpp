@@ -22,7 +22,7 @@ Record recordOf(std::span<const quint8> bytes)
 
 } // namespace
 
-void sendSectionRecord(ModuleSession &session, Section section, std::span<const quint8> record)
+ModuleRequest *sendSectionRecord(ModuleSession &session, Section section, std::span<const quint8> record)
 {
     const SectionDesc &desc = sectionOf(section);
     if (record.size() != desc.size)
@@ -31,9 +31,9 @@ void sendSectionRecord(ModuleSession &session, Section section, std::span<const 
                         .arg(record.size())
                         .arg(desc.size));
     switch (desc.operation) {
-    case Operation::ChannelSet: session.sendChannel(desc.channel - 1, recordOf<ChannelRecord>(record)); break;
-    case Operation::AuxSet: session.sendAux(recordOf<AuxRecord>(record)); break;
-    default: session.sendSystem(recordOf<SystemRecord>(record)); break;
+    case Operation::ChannelSet: return session.sendChannel(desc.channel - 1, recordOf<ChannelRecord>(record));
+    case Operation::AuxSet: return session.sendAux(recordOf<AuxRecord>(record));
+    default: return session.sendSystem(recordOf<SystemRecord>(record));
     }
 }
 

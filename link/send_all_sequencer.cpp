@@ -1,7 +1,5 @@
 #include "send_all_sequencer.h"
 
-#include "protocol_messages.h"
-
 namespace korva {
 
 SendAllSequencer::SendAllSequencer(const Port &port, QObject *parent)
@@ -14,7 +12,7 @@ SendAllSequencer::SendAllSequencer(const Port &port, QObject *parent)
 void SendAllSequencer::start()
 {
     if (!m_port.Connected()) {
-        Q_EMIT message(msgComPortNotConnect());
+        Q_EMIT portClosed();
         return;
     }
     m_state.SendAllIndex = 0;
@@ -41,7 +39,7 @@ void SendAllSequencer::step()
     if (!m_port.Connected()) {
         m_timer.setEnabled(false);
         m_state.SendAllRunning = 0;
-        Q_EMIT message(msgComPortNotConnect());
+        Q_EMIT portClosed();
         Q_EMIT finished(false);
         return;
     }

@@ -16,10 +16,10 @@ namespace korva {
 // A reply window that closes empty (windowClosedEmpty) ends the run one
 // section later.
 //
-// A step that cannot complete ends the run at once with one message instead
-// of being repeated every 500 ms: a port found closed before the step ends the
-// run and says " Com Port Not Connect "; a step that raises korva::Error ends
-// the run and lets the error through.
+// A step that cannot complete ends the run at once instead of being repeated
+// every 500 ms: a port found closed before the step ends the run and reports
+// portClosed() once; a step that raises korva::Error ends the run and lets
+// the error through.
 class SendAllSequencer : public QObject
 {
     Q_OBJECT
@@ -42,7 +42,7 @@ public:
     void setSendSection(SendSection send) { m_send = std::move(send); }
 
     // Start (or restart from channel 1) a run; with the port closed only
-    // " Com Port Not Connect ". A restart keeps the timer's rhythm.
+    // portClosed(). A restart keeps the timer's rhythm.
     void start();
     // One step: send the section at SendAllIndex, end the run after the last
     // section or once a window closed empty, then advance SendAllIndex.
@@ -58,7 +58,9 @@ public:
     const EnableTimer &timer() const { return m_timer; }
 
 Q_SIGNALS:
-    void message(const QString &text);
+    // The port was found closed: at a start (no run began) or at a step
+    // (the run has ended by now).
+    void portClosed();
     // The run ended: completed after the last section, or not.
     void finished(bool completed);
 

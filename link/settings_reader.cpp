@@ -1,5 +1,7 @@
 #include "settings_reader.h"
 
+#include "error.h"
+
 #include <iterator>
 
 namespace korva {
@@ -10,17 +12,17 @@ namespace {
 struct Load {
     bool ReadParts::*wanted;
     Operation operation;
-    void (*issue)(ModuleSession &session);
-    void (*take)(const ModuleSession &session, ModuleSettings &settings);
+    ModuleRequest *(*issue)(ModuleSession &session);
+    void (*take)(const OperationResult &result, ModuleSettings &settings);
 };
 
 constexpr Load kLoads[] = {
-    {&ReadParts::image, Operation::LoadAll, [](ModuleSession &session) { session.loadAll(); },
-     [](const ModuleSession &session, ModuleSettings &settings) { settings.image = session.settingsImage(); }},
-    {&ReadParts::network, Operation::NetworkLoad, [](ModuleSession &session) { session.loadNetwork(); },
-     [](const ModuleSession &session, ModuleSettings &settings) { settings.network = session.networkBlock(); }},
-    {&ReadParts::mac, Operation::MacLoad, [](ModuleSession &session) { session.loadMac(); },
-     [](const ModuleSession &session, ModuleSettings &settings) { settings.mac = session.macBlock(); }},
+    {&ReadParts::image, Operation::LoadAll, [](ModuleSession &session) { return session.loadAll(); },
+     [](const OperationResult &result, ModuleSettings &settings) { settings.image = result.image; }},
+    {&ReadParts::network, Operation::NetworkLoad, [](ModuleSession &session) { return session.loadNetwork(); },
+     [](const OperationResult &result, ModuleSettings &settings) { settings.network = result.network; }},
+    {&ReadParts::mac, Operation::MacLoad, [](ModuleSession &session) { return session.loadMac(); },
+     [](const OperationResult &result, ModuleSettings &settings) { settings.mac = result.mac; }},
 };
 constexpr int kLoadCount = int(std::size(kLoads));
 
@@ -30,13 +32,18 @@ SettingsReader::SettingsReader(ModuleSession &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
 {
-    connect(&m_session, &ModuleSession::finished, this, &SettingsReader::onFinished);
 }
 
 void SettingsReader::start(ReadParts parts)
 {
     m_parts = parts;
     issueFrom(0);
+}
+
+void SettingsReader::stop()
+{
+    m_step = -1;
+    ++m_generation;
 }
 
 // Issues the first load asked for from step on; ends the read when none is left.
@@ -50,19 +57,31 @@ void SettingsReader::issueFrom(int step)
         return;
     }
     m_step = step;
-    kLoads[step].issue(m_session);
-}
-
-void SettingsReader::onFinished(Operation operation, Outcome outcome)
-{
-    if (m_step < 0 || operation != kLoads[m_step].operation)
-        return;
-    if (outcome != Outcome::Done) {
+    const int started = ++m_generation;
+    ModuleRequest *request = nullptr;
+    try {
+        request = kLoads[step].issue(m_session);
+    } catch (const Error &error) {
+        // The port refused the command: the read ends here, with the error.
         m_step = -1;
-        Q_EMIT failed(operation, outcome);
+        Q_EMIT failed(kLoads[step].operation, Outcome::Failed, error.message());
         return;
     }
-    kLoads[m_step].take(m_session, m_settings);
+    request->whenDone(this, [this, started](const OperationResult &result) {
+        if (started == m_generation)
+            onLoadEnded(result);
+    });
+}
+
+void SettingsReader::onLoadEnded(const OperationResult &result)
+{
+    Q_EMIT loadEnded(result);
+    if (result.outcome != Outcome::Done) {
+        m_step = -1;
+        Q_EMIT failed(result.operation, result.outcome, {});
+        return;
+    }
+    kLoads[m_step].take(result, m_settings);
     issueFrom(m_step + 1);
 }
 

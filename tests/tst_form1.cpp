@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -270,6 +271,30 @@ private Q_SLOTS:
         QVERIFY(!form->session().replyTimer().isEnabled());
         QCOMPARE(transmittedIn(port->calls), QByteArray());
         QVERIFY(shown.isEmpty());
+    }
+
+    // A read-back the port refuses to write is told as the error it is; the
+    // error never leaves the timer that started the read-back.
+    void readBackRefusedByThePortIsShown()
+    {
+        FakePort *port = nullptr;
+        auto form = makeForm(&port);
+        port->answer(QByteArray(1, 0x23), QByteArray(464, '\0'));
+        click(*form, "Button_Connect");
+        QTRY_COMPARE(shown, (QList<Shown>{{MessageKind::Message, " Load OK "}}));
+        shown.clear();
+        auto *verify = child<QCheckBox>(*form, "CheckBox_Verify_Send");
+        verify->setChecked(true);
+        const auto untick = qScopeGuard([verify] { verify->setChecked(false); });
+        port->answer(QByteArray(1, 0x24), QByteArray(1, 0x06));
+        click(*form, "Button_Send1");
+        QTRY_VERIFY(!transmittedIn(port->calls).isEmpty());
+        port->failWrite = true;
+
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, MessageKind::Error);
+        QVERIFY(!form->checkGroup().isBusy());
+        QCOMPARE(writesIn(port->calls).size(), 2);
     }
 
     void deviceGoneShowsThePortClosed_data()

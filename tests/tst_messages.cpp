@@ -3,6 +3,7 @@
 // while a box of its kind is open gets a box of its own; a box survives the
 // end of the window it was shown over.
 #include "messages.h"
+#include "result_message.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,11 +69,69 @@ private Q_SLOTS:
     void boxesOfAKindAreBuiltOnce();
     void messageUnderAnOpenBoxGetsItsOwnBox();
     void boxOutlivesTheWindowItWasShownOver();
+    void resultTellsItsMessage_data();
+    void resultTellsItsMessage();
 };
 
 void TestMessages::init()
 {
     setMessageSeam({});
+}
+
+void TestMessages::resultTellsItsMessage_data()
+{
+    using korva::Operation;
+    using korva::Outcome;
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<bool>("sendAllRunning");
+    QTest::addColumn<bool>("readBackFollows");
+    QTest::addColumn<bool>("ownRead");
+    QTest::addColumn<QString>("text");
+    const QString ok = QStringLiteral(" Send OK ");
+    QTest::newRow("section sent") << Operation::AuxSet << Outcome::Done << false << false << false << ok;
+    QTest::newRow("section sent in a send of all") << Operation::ChannelSet << Outcome::Done << true << false << false
+                                                   << QString();
+    QTest::newRow("section sent, read back next") << Operation::SystemSet << Outcome::Done << false << true << false
+                                                  << QString();
+    QTest::newRow("clock set, read back next") << Operation::ClockSet << Outcome::Done << false << true << false << ok;
+    QTest::newRow("clock set in a send of all") << Operation::ClockSet << Outcome::Done << true << false << false
+                                                << QString();
+    QTest::newRow("network set in a send of all") << Operation::NetworkSet << Outcome::Done << true << false << false
+                                                  << ok;
+    QTest::newRow("load") << Operation::MacLoad << Outcome::Done << false << false << false << " Load OK ";
+    QTest::newRow("the window's own read") << Operation::LoadAll << Outcome::Done << false << false << true
+                                           << QString();
+    QTest::newRow("the window's own read, no answer") << Operation::LoadAll << Outcome::NotReady << false << false
+                                                      << true << " Not Ready ";
+    QTest::newRow("section, port closed") << Operation::ChannelSet << Outcome::PortClosed << false << false << false
+                                          << " Com Port Not Connect ";
+    QTest::newRow("network read, port closed") << Operation::NetworkLoad << Outcome::PortClosed << false << false
+                                               << false << QString();
+    QTest::newRow("load all, short") << Operation::LoadAll << Outcome::ShortReply << false << false << false
+                                     << " Incomplete answer from the module: 100 of 464 bytes. Nothing was changed. ";
+    QTest::newRow("MAC read, short") << Operation::MacLoad << Outcome::ShortReply << false << false << false
+                                     << QString();
+    QTest::newRow("replaced") << Operation::ClockSet << Outcome::Replaced << false << false << false << QString();
+    QTest::newRow("Dis Con") << Operation::LoadAll << Outcome::Cancelled << false << false << false << QString();
+    QTest::newRow("line lost") << Operation::AuxSet << Outcome::Failed << false << false << false << QString();
+}
+
+// What the user is told when an operation ends, and when it is held back.
+void TestMessages::resultTellsItsMessage()
+{
+    QFETCH(korva::Operation, operation);
+    QFETCH(korva::Outcome, outcome);
+    QFETCH(bool, sendAllRunning);
+    QFETCH(bool, readBackFollows);
+    QFETCH(bool, ownRead);
+    QFETCH(QString, text);
+    korva::OperationResult result;
+    result.operation = operation;
+    result.outcome = outcome;
+    result.received = 100;
+    result.expected = operation == korva::Operation::LoadAll ? 464 : 3;
+    QCOMPARE(korva::resultMessage(result, {sendAllRunning, readBackFollows, ownRead}), text);
 }
 
 void TestMessages::boxShowsItsMessage_data()

@@ -8,7 +8,6 @@
 #include "fake_port.h"
 #include "link_suite.h"
 #include "packing.h"
-#include "protocol_messages.h"
 #include "startup_records.h"
 
 #include "run_on_lines.h"
@@ -81,12 +80,14 @@ private Q_SLOTS:
     void closeWithoutAWindowSendsNothing();
     void channelOutOfRangeIsRefused_data();
     void channelOutOfRangeIsRefused();
+    void requestEndsOnce_data();
+    void requestEndsOnce();
 };
 
 void TestModuleSession::startsEmpty()
 {
     QVERIFY(session().replyBuffer().isEmpty());
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
     QCOMPARE(session().pendingChannel(), 0);
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(session().replyTimer().interval(), 200);
@@ -154,7 +155,7 @@ void TestModuleSession::setCommands()
 
     QCOMPARE(line().calls(), QList<PortCall>{written(command)});
     QVERIFY(session().replyTimer().isEnabled());
-    QCOMPARE(session().pendingOperation(), operation);
+    QCOMPARE(int(session().pendingOperation()), operation);
     if (channel)
         QCOMPARE(session().pendingChannel(), channel);
     QVERIFY(session().replyBuffer().isEmpty());
@@ -246,7 +247,7 @@ void TestModuleSession::loadAll()
 
     rig->press(Button::LoadAll);
     QCOMPARE(line().calls(), QList<PortCall>{written(one(0x23))});
-    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(int(session().pendingOperation()), 3);
     rig->closeWindow();
 
     QCOMPARE(rig->seen, seen);
@@ -289,7 +290,7 @@ void TestModuleSession::portClosedAtIssue()
     QCOMPARE(rig->seen, QStringList{" Com Port Not Connect "});
     QCOMPARE(line().calls(), before);
     QVERIFY(session().replyTimer().isEnabled());
-    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(int(session().pendingOperation()), 3);
     QCOMPARE(session().replyBuffer(), QByteArray("partial"));
     QCOMPARE(session().pendingChannel(), 0);
     switch (Button(button)) {
@@ -345,7 +346,7 @@ void TestModuleSession::disConDropsTheOpenWindow()
     session().cancelReplyWindow();
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(session().replyBuffer(), one(0x06));
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
 
     rig->press(Button::LoadAll);
     rig->closeWindow();
@@ -370,7 +371,7 @@ void TestModuleSession::loadAllDuringChannelWindow()
     QVERIFY(session().replyTimer().isEnabled());
     QVERIFY(session().replyTimer().remainingTime() <= remaining);
     QVERIFY(session().replyBuffer().isEmpty());
-    QCOMPARE(session().pendingOperation(), 3);
+    QCOMPARE(int(session().pendingOperation()), 3);
     rig->closeWindow();
 
     QCOMPARE(bytesOf(session().settingsImage()), image);
@@ -417,7 +418,7 @@ void TestModuleSession::writeFailureOpensNoWindow()
     QVERIFY_THROWS_EXCEPTION(korva::Error, rig->press(Button::LoadAll));
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(session().replyBuffer(), one(0x77));
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
     QVERIFY(rig->seen.isEmpty());
 }
 
@@ -468,13 +469,12 @@ void TestModuleSession::windowCloseIsTracedOnceThePayloadIsOut()
 // sends nothing again and tells nothing.
 void TestModuleSession::closeWithoutAWindowSendsNothing()
 {
-    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
     session().closeReplyWindow();
     QCOMPARE(line().calls(), QList<PortCall>());
     QVERIFY(rig->seen.isEmpty());
 
     SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
-    session().sendChannel(1, korva::ChannelRecord{});
+    QSignalSpy finished(rig->heard(session().sendChannel(1, korva::ChannelRecord{})), &korva::ModuleRequest::finished);
     rig->closeWindow();
     const QList<PortCall> calls = line().calls();
     const QStringList seen = rig->seen;
@@ -500,11 +500,10 @@ void TestModuleSession::channelOutOfRangeIsRefused_data()
 void TestModuleSession::channelOutOfRangeIsRefused()
 {
     QFETCH(int, index);
-    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
     QVERIFY_THROWS_EXCEPTION(korva::Error, session().sendChannel(index, korva::ChannelRecord{}));
     QCOMPARE(line().calls(), QList<PortCall>());
     QVERIFY(!session().isWindowOpen());
-    QCOMPARE(finished.size(), 0);
+    QVERIFY(session().findChildren<korva::ModuleRequest *>().isEmpty());
     QVERIFY(rig->seen.isEmpty());
 }
 
@@ -516,16 +515,17 @@ void TestModuleSession::sendsARecordWithoutAnyControls()
     for (std::size_t i = 0; i < record.size(); ++i)
         record[i] = static_cast<quint8>(i * 7);
     SCRIPT_OR_SKIP(line().answer(one(0x24), one(0x06)));
-    QSignalSpy finished(&session(), &korva::ModuleSession::finished);
-
-    session().sendChannel(2, record);
+    QSignalSpy finished(rig->heard(session().sendChannel(2, record)), &korva::ModuleRequest::finished);
     rig->closeWindow();
 
     QCOMPARE(line().calls(), QList<PortCall>{written(one(0x24))} + transmittedEach(one(3) + bytesOf(record)));
     QCOMPARE(rig->seen, QStringList{" Send OK "});
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.first().at(0).value<korva::Operation>(), korva::Operation::ChannelSet);
-    QCOMPARE(finished.first().at(1).value<korva::Outcome>(), korva::Outcome::Done);
+    const auto result = finished.first().at(0).value<korva::OperationResult>();
+    QCOMPARE(result.operation, korva::Operation::ChannelSet);
+    QCOMPARE(result.outcome, korva::Outcome::Done);
+    QCOMPARE(int(result.channel), 3);
+    QCOMPARE(result.payload, bytesOf(record));
 }
 
 void TestModuleSession::readerReadsTheModuleWhole_data()
@@ -588,6 +588,138 @@ void TestModuleSession::readerReadsTheModuleWhole()
     QCOMPARE(bytesOf(reader.settings().image), image ? moduleImage() : QByteArray(464, '\0'));
     QCOMPARE(bytesOf(reader.settings().network).left(22), network ? networkBytes : QByteArray(22, '\0'));
     QCOMPARE(bytesOf(reader.settings().mac).left(7), mac ? macBytes : QByteArray(7, '\0'));
+}
+
+namespace {
+
+// How a test makes a request end.
+enum class Ending { Answer, PortClosed, Replaced, Cancelled, LineLost };
+
+struct Exchange {
+    const char *name;
+    Button button;
+    QByteArray command; // what the module's answer is scripted for
+    QByteArray answer;  // a whole answer
+    QByteArray shortAnswer; // too short to take; none for the sets
+    korva::Operation operation;
+};
+
+QList<Exchange> exchanges()
+{
+    const QByteArray ack = one(0x06);
+    QByteArray network = QByteArray::fromHex("061681") + QByteArray(22, '\0');
+    network[3] = char(0xc0);
+    return {
+        {"channel set", Button::Ch2, one(0x24), ack, {}, korva::Operation::ChannelSet},
+        {"AUX set", Button::Aux, one(0x26), ack, {}, korva::Operation::AuxSet},
+        {"system set", Button::System, one(0x25), ack, {}, korva::Operation::SystemSet},
+        {"clock set", Button::Clock, one(0x40), ack, {}, korva::Operation::ClockSet},
+        {"load all", Button::LoadAll, one(0x23), moduleImage(), moduleImage().left(100), korva::Operation::LoadAll},
+        {"network set", Button::NetSet, QByteArray::fromHex("021881"), ack, {}, korva::Operation::NetworkSet},
+        {"network read", Button::NetLoad, QByteArray::fromHex("0681"), network, network.left(5),
+         korva::Operation::NetworkLoad},
+        {"MAC set", Button::MacSet, QByteArray::fromHex("020991"), ack, {}, korva::Operation::MacSet},
+        {"MAC read", Button::MacLoad, QByteArray::fromHex("0691"), QByteArray::fromHex("0607910011223344aa00"),
+         QByteArray::fromHex("0607"), korva::Operation::MacLoad},
+    };
+}
+
+} // namespace
+
+void TestModuleSession::requestEndsOnce_data()
+{
+    QTest::addColumn<int>("exchange");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<korva::Outcome>("outcome");
+    const QList<Exchange> all = exchanges();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const Exchange &e = all.at(i);
+        const auto row = [&](const char *how, Ending ending, const QByteArray &answer, korva::Outcome outcome) {
+            QTest::addRow("%s, %s", e.name, how) << int(i) << int(ending) << answer << outcome;
+        };
+        row("answered", Ending::Answer, e.answer, korva::Outcome::Done);
+        row("no answer", Ending::Answer, QByteArray(), korva::Outcome::NotReady);
+        if (!e.shortAnswer.isEmpty())
+            row("short answer", Ending::Answer, e.shortAnswer, korva::Outcome::ShortReply);
+        row("port closed", Ending::PortClosed, QByteArray(), korva::Outcome::PortClosed);
+        row("replaced", Ending::Replaced, e.answer, korva::Outcome::Replaced);
+        row("Dis Con", Ending::Cancelled, e.answer, korva::Outcome::Cancelled);
+        row("line lost", Ending::LineLost, e.answer, korva::Outcome::Failed);
+    }
+}
+
+// Every request ends exactly once, with its own operation, the outcome of
+// how it ended and what it brought; nothing that follows ends it again.
+void TestModuleSession::requestEndsOnce()
+{
+    QFETCH(int, exchange);
+    QFETCH(int, ending);
+    QFETCH(QByteArray, answer);
+    QFETCH(korva::Outcome, outcome);
+    const Exchange e = exchanges().at(exchange);
+    FakePort *fake = fakePortOf(line());
+    if (Ending(ending) == Ending::LineLost && !fake)
+        QSKIP("needs a vanishing device from the fake line");
+    if (Ending(ending) != Ending::PortClosed)
+        SCRIPT_OR_SKIP(line().answer(e.command, answer));
+    if (Ending(ending) == Ending::Replaced)
+        SCRIPT_OR_SKIP(line().answer(one(0x23), moduleImage()));
+    if (Ending(ending) == Ending::PortClosed)
+        rig->port().Close();
+
+    QList<korva::OperationResult> ends;
+    const auto track = [&](korva::ModuleRequest *request) {
+        request->whenDone(this, [&](const korva::OperationResult &result) { ends << result; });
+    };
+    switch (e.button) {
+    case Button::Ch2: track(rig->link.sendChannel(1)); break;
+    case Button::Aux: track(rig->link.sendAux()); break;
+    case Button::System: track(rig->link.sendSystem()); break;
+    case Button::Clock: track(session().syncClock()); break;
+    case Button::LoadAll: track(session().loadAll()); break;
+    case Button::NetSet: track(rig->link.setNetwork()); break;
+    case Button::NetLoad: track(session().loadNetwork()); break;
+    case Button::MacSet: track(rig->link.setMac()); break;
+    default: track(session().loadMac()); break;
+    }
+    switch (Ending(ending)) {
+    case Ending::Answer: rig->closeWindow(); break;
+    case Ending::PortClosed: break;
+    case Ending::Replaced:
+        QCOMPARE(ends.size(), 0);
+        rig->press(Button::LoadAll);
+        rig->closeWindow();
+        break;
+    case Ending::Cancelled: session().cancelReplyWindow(); break;
+    case Ending::LineLost: fake->vanish(); break;
+    }
+    // Nothing after its end ends it again.
+    session().closeReplyWindow();
+    session().cancelReplyWindow();
+    session().close();
+
+    QCOMPARE(ends.size(), 1);
+    const korva::OperationResult &result = ends.first();
+    QCOMPARE(result.operation, e.operation);
+    QCOMPARE(result.outcome, outcome);
+    QCOMPARE(int(result.channel), e.operation == korva::Operation::ChannelSet ? 2 : 0);
+    if (outcome == korva::Outcome::ShortReply) {
+        QCOMPARE(result.received, answer.size());
+        QVERIFY(result.expected > result.received);
+    }
+    if (outcome != korva::Outcome::Done)
+        return;
+    switch (e.operation) {
+    case korva::Operation::LoadAll: QCOMPARE(bytesOf(result.image), answer); break;
+    case korva::Operation::NetworkLoad: QCOMPARE(bytesOf(result.network).left(22), answer.mid(3)); break;
+    case korva::Operation::MacLoad: QCOMPARE(bytesOf(result.mac).left(7), answer.mid(3)); break;
+    case korva::Operation::ChannelSet: QCOMPARE(result.payload, bytesOf(rig->link.ChannelStaging)); break;
+    case korva::Operation::AuxSet: QCOMPARE(result.payload, bytesOf(rig->link.AuxStaging)); break;
+    case korva::Operation::SystemSet: QCOMPARE(result.payload, bytesOf(rig->link.SystemStaging)); break;
+    case korva::Operation::ClockSet: QCOMPARE(result.payload, bytesOf(session().clockPayload())); break;
+    default: QVERIFY(result.payload.isEmpty()); break;
+    }
 }
 
 int main(int argc, char **argv)

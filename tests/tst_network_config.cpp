@@ -200,7 +200,7 @@ void TestNetworkExchanges::setFrames()
     rig->press(LinkRig::Button(button));
     QCOMPARE(rig->calls(), QList<PortCall>{written(frame)});
     QVERIFY(session().replyTimer().isEnabled());
-    QCOMPARE(session().pendingOperation(), operation);
+    QCOMPARE(int(session().pendingOperation()), operation);
     rig->closeWindow();
 
     QCOMPARE(rig->calls(), QList<PortCall>{written(frame)});
@@ -233,7 +233,7 @@ void TestNetworkExchanges::portClosed()
     QVERIFY(rig->calls().isEmpty());
     QVERIFY(rig->seen.isEmpty());
     QVERIFY(!session().replyTimer().isEnabled());
-    QCOMPARE(session().pendingOperation(), 0);
+    QCOMPARE(int(session().pendingOperation()), 0);
     QCOMPARE(bytesOf(rig->link.Network), network);
     QCOMPARE(bytesOf(rig->link.Mac), mac);
 }
@@ -276,7 +276,7 @@ void TestNetworkExchanges::reads()
 
     rig->press(LinkRig::Button(button));
     QCOMPARE(rig->calls(), QList<PortCall>{written(request)});
-    QCOMPARE(session().pendingOperation(), isNet ? 21 : 23);
+    QCOMPARE(int(session().pendingOperation()), isNet ? 21 : 23);
     rig->closeWindow();
 
     QCOMPARE(rig->calls(), QList<PortCall>{written(request)});

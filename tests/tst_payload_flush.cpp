@@ -4,6 +4,7 @@
 // success.
 #include "error.h"
 #include "fake_port.h"
+#include "result_message.h"
 #include "module_session.h"
 
 #include <QSignalSpy>
@@ -59,7 +60,6 @@ void TestPayloadFlush::init()
     m_session->setManualTiming(true);
     m_session->setTimeSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
     m_seen.clear();
-    connect(m_session.get(), &korva::ModuleSession::message, this, [this](const QString &text) { m_seen << text; });
     m_session->open();
     for (const int command : {0x24, 0x25, 0x26, 0x40})
         m_port->answer(one(command), one(0x06));
@@ -73,12 +73,17 @@ void TestPayloadFlush::cleanup()
 
 void TestPayloadFlush::runSet(int kind, int channelIndex)
 {
+    korva::ModuleRequest *request = nullptr;
     switch (kind) {
-    case Channel: m_session->sendChannel(channelIndex, numbered<96>(channelIndex)); break;
-    case Aux: m_session->sendAux(numbered<40>(7)); break;
-    case System: m_session->sendSystem(numbered<36>(9)); break;
-    default: m_session->syncClock(); break;
+    case Channel: request = m_session->sendChannel(channelIndex, numbered<96>(channelIndex)); break;
+    case Aux: request = m_session->sendAux(numbered<40>(7)); break;
+    case System: request = m_session->sendSystem(numbered<36>(9)); break;
+    default: request = m_session->syncClock(); break;
     }
+    request->whenDone(this, [this](const korva::OperationResult &result) {
+        if (const QString text = korva::resultMessage(result); !text.isEmpty())
+            m_seen << text;
+    });
     QTRY_VERIFY(!m_session->replyBuffer().isEmpty());
     QCOMPARE(m_port->calls.size(), 1); // the command only: nothing transmitted or flushed yet
     m_session->closeReplyWindow();

@@ -182,7 +182,7 @@ void TestSendAll::portClosedDuringRun()
     const QList<PortCall> before = calls();
 
     bool endedBeforeMessage = false;
-    QObject::connect(&rig->session, &korva::ModuleSession::message,
+    QObject::connect(&rig->session, &korva::ModuleSession::sendAllPortClosed,
                      [&] { endedBeforeMessage = !running() && state().SendAllRunning == 0; });
     rig->step();
 

@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "module_session.h"
+#include "result_message.h"
 #include "section_send.h"
 
 #include <QRandomGenerator>
@@ -171,17 +172,22 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
             received += read;
     };
     int messages = 0; // what the user is told in one step: messages, errors raised or reported, a lost line
-    QObject::connect(&session, &ModuleSession::message, [&](const QString &) { ++messages; });
+    QObject::connect(&session, &ModuleSession::sendAllPortClosed, [&] { ++messages; });
     QObject::connect(&session, &ModuleSession::failed, [&](const QString &) { ++messages; });
     QObject::connect(&session, &ModuleSession::lineLost, [&](const QString &) { ++messages; });
     long long finished = 0;
-    QObject::connect(&session, &ModuleSession::finished, [&](Operation, Outcome) { ++finished; });
     // An operation is asked for once its call returns; a call that raises
-    // (its command was refused) asked for nothing.
+    // (its command was refused) asked for nothing. Each request ends once,
+    // with what the window would say of it.
     long long asked = 0;
     const auto issue = [&](auto &&call) {
-        call();
+        korva::ModuleRequest *request = call();
         ++asked;
+        request->whenDone(&session, [&](const korva::OperationResult &result) {
+            ++finished;
+            if (!korva::resultMessage(result, {.sendAllRunning = session.sendAllRunning()}).isEmpty())
+                ++messages;
+        });
     };
     const auto ask = [&](auto &&call) {
         try {
@@ -193,7 +199,7 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
     session.setSectionStep([&](int position) {
         const korva::Section section = korva::sectionAt(position);
         const std::array<quint8, korva::kChannelRecordSize> zeros{};
-        issue([&] { korva::sendSectionRecord(session, section, std::span(zeros).first(korva::sectionOf(section).size)); });
+        issue([&] { return korva::sendSectionRecord(session, section, std::span(zeros).first(korva::sectionOf(section).size)); });
     });
 
     try {
@@ -222,17 +228,17 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
         case SendChannel: {
             const int channel = program.byte() % 4;
             const auto record = blockFrom<korva::ChannelRecord>(program);
-            ask([&] { session.sendChannel(channel, record); });
+            ask([&] { return session.sendChannel(channel, record); });
             break;
         }
-        case SendAux: { const auto r = blockFrom<korva::AuxRecord>(program); ask([&] { session.sendAux(r); }); break; }
-        case SendSystem: { const auto r = blockFrom<korva::SystemRecord>(program); ask([&] { session.sendSystem(r); }); break; }
-        case LoadAll: ask([&] { session.loadAll(); }); break;
-        case SyncClock: ask([&] { session.syncClock(); }); break;
-        case SetNetwork: { const auto b = blockFrom<korva::NetworkBlock>(program); ask([&] { session.setNetwork(b); }); break; }
-        case LoadNetwork: ask([&] { session.loadNetwork(); }); break;
-        case SetMac: { const auto b = blockFrom<korva::MacBlock>(program); ask([&] { session.setMac(b); }); break; }
-        case LoadMac: ask([&] { session.loadMac(); }); break;
+        case SendAux: { const auto r = blockFrom<korva::AuxRecord>(program); ask([&] { return session.sendAux(r); }); break; }
+        case SendSystem: { const auto r = blockFrom<korva::SystemRecord>(program); ask([&] { return session.sendSystem(r); }); break; }
+        case LoadAll: ask([&] { return session.loadAll(); }); break;
+        case SyncClock: ask([&] { return session.syncClock(); }); break;
+        case SetNetwork: { const auto b = blockFrom<korva::NetworkBlock>(program); ask([&] { return session.setNetwork(b); }); break; }
+        case LoadNetwork: ask([&] { return session.loadNetwork(); }); break;
+        case SetMac: { const auto b = blockFrom<korva::MacBlock>(program); ask([&] { return session.setMac(b); }); break; }
+        case LoadMac: ask([&] { return session.loadMac(); }); break;
         case Arrive:
         case ArriveMiscounted: {
             // Short replies, whole ones and longer ones; the count true or not.
@@ -248,7 +254,7 @@ QString runModuleExchanges(const QByteArray &bytes, ModuleExchangeCounts *counts
             if (!session.isWindowOpen())
                 break;
             windowClosed = true;
-            closedOperation = Operation(session.pendingOperation());
+            closedOperation = session.pendingOperation();
             reply = session.replyBuffer();
             check(reply == received, QStringLiteral("the reply holds other bytes than were received in its window"));
             try {

@@ -1,5 +1,7 @@
 #include "link_rig.h"
 
+#include "result_message.h"
+
 #include <QTest>
 
 LinkRig::LinkRig(std::unique_ptr<LineUnderTest> lineUnderTest)
@@ -9,8 +11,9 @@ LinkRig::LinkRig(std::unique_ptr<LineUnderTest> lineUnderTest)
 {
     session.setManualTiming(true);
     session.setTimeSource([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
-    session.setSectionStep([this](int position) { link.sendSection(korva::sectionAt(position)); });
-    QObject::connect(&session, &korva::ModuleSession::message, [this](const QString &text) { seen.append(text); });
+    session.setSectionStep([this](int position) { heard(link.sendSection(korva::sectionAt(position))); });
+    QObject::connect(&session, &korva::ModuleSession::sendAllPortClosed,
+                     [this] { seen.append(korva::msgComPortNotConnect()); });
     QObject::connect(&session, &korva::ModuleSession::lineLost,
                      [this](const QString &text) { seen.append(QStringLiteral("error: ") + text); });
     QObject::connect(&session, &korva::ModuleSession::imageLoaded, [this](const korva::SettingsImage &image) {
@@ -27,21 +30,31 @@ LinkRig::LinkRig(std::unique_ptr<LineUnderTest> lineUnderTest)
     });
 }
 
+korva::ModuleRequest *LinkRig::heard(korva::ModuleRequest *request)
+{
+    request->whenDone(&session, [this](const korva::OperationResult &result) {
+        const QString text = korva::resultMessage(result, {.sendAllRunning = session.sendAllRunning()});
+        if (!text.isEmpty())
+            seen.append(text);
+    });
+    return request;
+}
+
 void LinkRig::press(Button button)
 {
     switch (button) {
     case Ch1:
     case Ch2:
     case Ch3:
-    case Ch4: link.sendChannel(int(button) - int(Ch1)); break;
-    case Aux: link.sendAux(); break;
-    case System: link.sendSystem(); break;
-    case Clock: session.syncClock(); break;
-    case LoadAll: session.loadAll(); break;
-    case NetSet: link.setNetwork(); break;
-    case NetLoad: session.loadNetwork(); break;
-    case MacSet: link.setMac(); break;
-    case MacLoad: session.loadMac(); break;
+    case Ch4: heard(link.sendChannel(int(button) - int(Ch1))); break;
+    case Aux: heard(link.sendAux()); break;
+    case System: heard(link.sendSystem()); break;
+    case Clock: heard(session.syncClock()); break;
+    case LoadAll: heard(session.loadAll()); break;
+    case NetSet: heard(link.setNetwork()); break;
+    case NetLoad: heard(session.loadNetwork()); break;
+    case MacSet: heard(link.setMac()); break;
+    case MacLoad: heard(session.loadMac()); break;
     }
 }
 
