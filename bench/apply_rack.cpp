@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr int kLineBaud = 115200;
+constexpr int kPerSimulator = 128;
 // Two sections differ from what every module holds: CH1's name and CH3's danger level.
 constexpr int kLineCh1Name = 1;
 constexpr int kLineCh3Danger = 56;
@@ -57,9 +59,16 @@ Timed runCli(const QStringList &arguments)
     timed.wall = double(wall.nsecsElapsed()) / 1e9;
     timed.cpu = childCpuSeconds() - cpuBefore;
     timed.out = cli.readAllStandardOutput();
-    if (!timed.ok)
+    if (!timed.ok) {
+        // The failed modules' lines, not the whole result.
+        QByteArray errors;
+        for (const QByteArray &line : timed.out.split('\n')) {
+            if (line.contains("\"error\""))
+                errors += line.trimmed() + '\n';
+        }
         std::fprintf(stderr, "korva410-cli %s failed (%d): %s\n%s\n", qPrintable(arguments.first()), cli.exitCode(),
-                     cli.readAllStandardError().constData(), timed.out.right(2000).constData());
+                     cli.readAllStandardError().constData(), errors.constData());
+    }
     return timed;
 }
 
@@ -79,24 +88,33 @@ struct Sample {
 bool measure(int count, bool tcp, bool paced, Sample &sample)
 {
     QTemporaryDir dir;
-    QStringList simArguments{QStringLiteral("--count"), QString::number(count), QStringLiteral("--link-dir"),
-                             dir.path(), QStringLiteral("--quiet")};
-    if (paced)
-        simArguments << QStringLiteral("--baud") << QString::number(kLineBaud);
-    QProcess sim;
-    sim.start(QStringLiteral(KORVA410_SIM_BUILT), simArguments);
-    int printed = 0;
-    while (printed < count && sim.waitForReadyRead(10000)) {
-        while (sim.canReadLine()) {
-            sim.readLine();
-            ++printed;
-        }
-    }
-    if (printed < count)
-        return false;
+    // One simulator serves at most kPerSimulator modules; a larger rack takes several.
+    std::vector<std::unique_ptr<QProcess>> simulators;
     QStringList devices;
-    for (int n = 1; n <= count; ++n)
-        devices += QFileInfo(QDir(dir.path()).filePath(QStringLiteral("module%1").arg(n))).canonicalFilePath();
+    for (int first = 0; first < count; first += kPerSimulator) {
+        const int here = std::min(kPerSimulator, count - first);
+        const QString links = QDir(dir.path()).filePath(QStringLiteral("rack%1").arg(simulators.size()));
+        QStringList simArguments{QStringLiteral("--count"), QString::number(here), QStringLiteral("--link-dir"), links,
+                                 QStringLiteral("--quiet")};
+        if (paced)
+            simArguments << QStringLiteral("--baud") << QString::number(kLineBaud);
+        auto sim = std::make_unique<QProcess>();
+        sim->start(QStringLiteral(KORVA410_SIM_BUILT), simArguments);
+        int printed = 0;
+        while (printed < here && sim->waitForReadyRead(10000)) {
+            while (sim->canReadLine()) {
+                sim->readLine();
+                ++printed;
+            }
+        }
+        if (printed < here) {
+            std::fprintf(stderr, "korva410-sim served %d of %d modules\n", printed, here);
+            return false;
+        }
+        for (int n = 1; n <= here; ++n)
+            devices += QFileInfo(QDir(links).filePath(QStringLiteral("module%1").arg(n))).canonicalFilePath();
+        simulators.push_back(std::move(sim));
+    }
     std::unique_ptr<DeviceServer> server;
     if (tcp) {
         server = std::make_unique<DeviceServer>(devices);
@@ -131,8 +149,10 @@ bool measure(int count, bool tcp, bool paced, Sample &sample)
     sample.again = runCli(apply);
     sample.read = runCli({QStringLiteral("read"), port(1)});
     server.reset();
-    sim.terminate();
-    sim.waitForFinished(10000);
+    for (const auto &sim : simulators) {
+        sim->terminate();
+        sim->waitForFinished(10000);
+    }
     return sample.apply.ok && sample.again.ok && sample.read.ok
            && sample.again.out.contains("\"changed\": 0") && !sample.apply.out.contains("\"changed\": 0");
 }

@@ -61,6 +61,13 @@ bool runCli(const QStringList &arguments, QByteArray *out = nullptr)
     if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
         std::fprintf(stderr, "korva410-cli %s failed: %s\n", qPrintable(arguments.join(QLatin1Char(' '))),
                      cli.readAllStandardError().constData());
+        // A clone reports each module's end on its standard output, a
+        // module done with "ok": the other lines say which failed and why.
+        int shown = 0;
+        for (const QByteArray &line : cli.readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty() && !line.endsWith(" ok") && shown++ < 20)
+                std::fprintf(stderr, "  %s\n", line.constData());
+        }
         return false;
     }
     if (out)

@@ -47,7 +47,12 @@ DeviceServer::DeviceServer(const QStringList &devices)
     QByteArray config;
     QList<quint16> ports;
     for (qsizetype k = 0; k < devices.size(); ++k) {
-        const quint16 port = freePort();
+        // The system may offer a port again once its probe has closed.
+        quint16 port = freePort();
+        for (int attempt = 0; attempt < 100 && ports.contains(port); ++attempt)
+            port = freePort();
+        if (ports.contains(port))
+            port = 0;
         const QString device = QFileInfo(devices.at(k)).canonicalFilePath();
         if (port == 0 || device.isEmpty()) {
             m_problem = QStringLiteral("no free TCP port or no device %1").arg(devices.at(k));
