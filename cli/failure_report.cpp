@@ -61,4 +61,14 @@ QString failureDetails(const JobResult &result)
     return text;
 }
 
+QString resultText(const JobResult &result)
+{
+    if (result.ok)
+        return QStringLiteral("ok");
+    QString error = result.error;
+    if (error.startsWith(result.port + QLatin1String(": ")))
+        error = error.mid(result.port.size() + 2);
+    return QStringLiteral("failed: ") + error + failureDetails(result);
+}
+
 } // namespace korva::cli

@@ -14,6 +14,10 @@ namespace korva::cli {
 // Empty for a run that succeeded or was to write nothing.
 QString failureDetails(const JobResult &result);
 
+// A module's result in a run's table: "ok", or "failed: " with the error
+// (without its port, which the table shows) and failureDetails().
+QString resultText(const JobResult &result);
+
 // The command that writes the as-found backup back to the module.
 QString restoreCommand(const JobResult &result);
 

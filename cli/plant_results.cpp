@@ -60,6 +60,29 @@ QString listRefusal(const QString &verb, const QString &problem)
         .arg(verb, problem, verb == QLatin1String("plan") ? QStringLiteral("read") : QStringLiteral("written"));
 }
 
+QCommandLineOption reportOption()
+{
+    return QCommandLineOption(QStringLiteral("report"),
+                              QStringLiteral("Write an HTML page per module and an index page into <dir>."),
+                              QStringLiteral("dir"));
+}
+
+std::optional<QList<PlantModule>> loadPlantRun(const QString &verb, const QString &listPath,
+                                               const std::optional<QString> &reportFolder)
+{
+    try {
+        QList<PlantModule> modules = loadPlantModules(listPath, verb + QLatin1String(" LIST"));
+        if (reportFolder) {
+            if (const QString problem = reportFolderProblem(*reportFolder); !problem.isEmpty())
+                throw Error(problem);
+        }
+        return modules;
+    } catch (const Error &error) {
+        err(listRefusal(verb, error.message()));
+        return std::nullopt;
+    }
+}
+
 bool writeRunReport(const QString &verb, const QString &folder, const QList<ReportEntry> &entries,
                     const ReportRun &run)
 {

@@ -5,6 +5,7 @@
 #include "report_html.h"
 #include "run_jobs.h"
 
+#include <QCommandLineOption>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -32,6 +33,15 @@ QJsonArray changesJson(const QList<SettingDifference> &differences);
 
 // "korva410-cli VERB: " and the list's problem; the list is refused whole.
 QString listRefusal(const QString &verb, const QString &problem);
+
+// --report DIR of plan and apply.
+QCommandLineOption reportOption();
+
+// The modules of the list at listPath with every row's settings file read
+// (loadPlantModules), after a check that reportFolder, when given, can take
+// the report; none, with the refusal told, when either is unusable.
+std::optional<QList<PlantModule>> loadPlantRun(const QString &verb, const QString &listPath,
+                                               const std::optional<QString> &reportFolder);
 
 // Writes the report of a run and says where; raises nothing: a report that
 // cannot be written is an error line and makes the run fail.

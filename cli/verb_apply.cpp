@@ -23,16 +23,6 @@ namespace korva::cli {
 
 namespace {
 
-QString resultText(const JobResult &result)
-{
-    if (result.ok)
-        return QStringLiteral("ok");
-    QString error = result.error;
-    if (error.startsWith(result.port + QLatin1String(": ")))
-        error = error.mid(result.port.size() + 2);
-    return QStringLiteral("failed: ") + error + failureDetails(result);
-}
-
 QString changedText(const JobResult &result)
 {
     if (!result.readAsFound)
@@ -101,9 +91,7 @@ int runApply(const QStringList &arguments)
         "any failed, 2 when nothing was tried, 128 + the signal's number when stopped by one."));
     verb.addPositional(QStringLiteral("LIST"), QStringLiteral("The plant list (.csv)."));
     const QCommandLineOption json = jsonOption();
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Write an HTML page per module and an index page into <dir>."),
-                                    QStringLiteral("dir"));
+    const QCommandLineOption report = reportOption();
     const QCommandLineOption backupDir = backupDirOption();
     const QCommandLineOption strict = strictOption();
     verb.addOption(strict);
@@ -114,17 +102,12 @@ int runApply(const QStringList &arguments)
         return *status;
 
     const QString listPath = verb.positional().at(0);
-    QList<PlantModule> modules;
-    try {
-        modules = loadPlantModules(listPath, QStringLiteral("apply LIST"));
-        if (verb.parser().isSet(report)) {
-            if (const QString problem = reportFolderProblem(verb.parser().value(report)); !problem.isEmpty())
-                throw Error(problem);
-        }
-    } catch (const Error &error) {
-        err(listRefusal(QStringLiteral("apply"), error.message()));
+    const std::optional<QList<PlantModule>> loaded =
+        loadPlantRun(QStringLiteral("apply"), listPath,
+                     verb.parser().isSet(report) ? std::optional(verb.parser().value(report)) : std::nullopt);
+    if (!loaded)
         return Unusable;
-    }
+    const QList<PlantModule> &modules = *loaded;
     if (const auto status = verb.unusualValuesFound(plantUnusualValues(modules, QFileInfo(listPath).fileName()), verb.parser().isSet(strict)))
         return *status;
     const QString backups = verb.parser().isSet(backupDir) ? verb.parser().value(backupDir) : defaultBackupFolder();

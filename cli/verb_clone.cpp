@@ -27,16 +27,6 @@ namespace {
 // A part of the identity the run gives to every module from the file.
 constexpr std::array<IdentityPart, 3> kUniqueParts = {IdentityPart::Serial, IdentityPart::Ip, IdentityPart::Mac};
 
-QString resultText(const JobResult &result)
-{
-    if (result.ok)
-        return QStringLiteral("ok");
-    QString error = result.error;
-    if (error.startsWith(result.port + QLatin1String(": ")))
-        error = error.mid(result.port.size() + 2);
-    return QStringLiteral("failed: ") + error + failureDetails(result);
-}
-
 // One row per module: what it holds after the run ("?" where a part was
 // written but not read back), the time and the result.
 void printTable(const std::vector<JobResult> &results)

@@ -45,26 +45,19 @@ int runPlan(const QStringList &arguments)
         "list that was refused)."));
     verb.addPositional(QStringLiteral("LIST"), QStringLiteral("The plant list (.csv)."));
     const QCommandLineOption json = jsonOption();
-    const QCommandLineOption report(QStringLiteral("report"),
-                                    QStringLiteral("Write an HTML page per module and an index page into <dir>."),
-                                    QStringLiteral("dir"));
+    const QCommandLineOption report = reportOption();
     verb.addOption(json);
     verb.addOption(report);
     if (const auto status = verb.parse(arguments, 1, 1))
         return *status == 0 ? NothingToChange : PlanFailed;
 
     const QString listPath = verb.positional().at(0);
-    QList<PlantModule> modules;
-    try {
-        modules = loadPlantModules(listPath, QStringLiteral("plan LIST"));
-        if (verb.parser().isSet(report)) {
-            if (const QString problem = reportFolderProblem(verb.parser().value(report)); !problem.isEmpty())
-                throw Error(problem);
-        }
-    } catch (const Error &error) {
-        err(listRefusal(QStringLiteral("plan"), error.message()));
+    const std::optional<QList<PlantModule>> loaded =
+        loadPlantRun(QStringLiteral("plan"), listPath,
+                     verb.parser().isSet(report) ? std::optional(verb.parser().value(report)) : std::nullopt);
+    if (!loaded)
         return PlanFailed;
-    }
+    const QList<PlantModule> &modules = *loaded;
 
     const ReportRun run{ReportKind::Plan, QFileInfo(listPath).absoluteFilePath(), QDateTime::currentDateTime(),
                         QCoreApplication::applicationVersion(), currentUser()};
