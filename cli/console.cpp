@@ -44,4 +44,28 @@ QString fitToColumns(const QString &line, int columns)
     return line.left(std::max(columns - 1, 0));
 }
 
+void printTable(const QStringList &header, const std::vector<QStringList> &rows,
+                std::initializer_list<qsizetype> rightAligned)
+{
+    std::vector<qsizetype> widths(std::size_t(header.size() - 1));
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+        widths[column] = header.at(qsizetype(column)).size();
+        for (const QStringList &row : rows)
+            widths[column] = std::max(widths[column], row.at(qsizetype(column)).size());
+    }
+    const auto print = [&](const QStringList &row) {
+        QStringList cells;
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            const QString &cell = row.at(qsizetype(column));
+            const bool right = std::find(rightAligned.begin(), rightAligned.end(), qsizetype(column)) != rightAligned.end();
+            cells += right ? cell.rightJustified(widths[column]) : cell.leftJustified(widths[column]);
+        }
+        cells += row.last();
+        out(cells.join(QLatin1String("  ")));
+    };
+    print(header);
+    for (const QStringList &row : rows)
+        print(row);
+}
+
 } // namespace korva::cli

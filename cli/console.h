@@ -2,6 +2,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <vector>
 
 namespace korva::cli {
 
@@ -15,5 +19,11 @@ int terminalColumns();
 // line cut to fit in columns without wrapping (the last column is left free:
 // some terminals wrap on writing it); as it is when columns is 0.
 QString fitToColumns(const QString &line, int columns);
+
+// Prints a run's table on standard output: the header, then the rows, the
+// cells two blanks apart and padded to their column's widest cell, the last
+// column unpadded; the columns named in rightAligned are aligned right.
+void printTable(const QStringList &header, const std::vector<QStringList> &rows,
+                std::initializer_list<qsizetype> rightAligned = {});
 
 } // namespace korva::cli

@@ -31,27 +31,12 @@ QString changedText(const JobResult &result)
 }
 
 // One row per module, the result last and unpadded.
-void printTable(const std::vector<QStringList> &rows)
+void printResults(const std::vector<QStringList> &rows)
 {
     const QStringList header{QStringLiteral("port"), QStringLiteral("tag"), QStringLiteral("serial number"),
                              QStringLiteral("changed"), QStringLiteral("written"), QStringLiteral("time"),
                              QStringLiteral("result")};
-    std::vector<qsizetype> widths(std::size_t(header.size() - 1));
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-        widths[column] = header.at(qsizetype(column)).size();
-        for (const QStringList &row : rows)
-            widths[column] = std::max(widths[column], row.at(qsizetype(column)).size());
-    }
-    const auto print = [&widths](const QStringList &row) {
-        QStringList cells;
-        for (std::size_t column = 0; column < widths.size(); ++column)
-            cells += row.at(qsizetype(column)).leftJustified(widths[column]);
-        cells += row.last();
-        out(cells.join(QLatin1String("  ")));
-    };
-    print(header);
-    for (const QStringList &row : rows)
-        print(row);
+    printTable(header, rows);
 }
 
 QString verificationText(const JobResult &result)
@@ -171,7 +156,7 @@ int runApply(const QStringList &arguments)
                      .toJson());
     } else {
         out(QString());
-        printTable(rows);
+        printResults(rows);
         out(QStringLiteral("%1 module(s): %2 changed, %3 unchanged, %4 failed%5")
                 .arg(modules.size()).arg(changed).arg(unchanged).arg(failed)
                 .arg(changed == 0 ? QStringLiteral("; nothing was written") : QString()));

@@ -29,7 +29,7 @@ constexpr std::array<IdentityPart, 3> kUniqueParts = {IdentityPart::Serial, Iden
 
 // One row per module: what it holds after the run ("?" where a part was
 // written but not read back), the time and the result.
-void printTable(const std::vector<JobResult> &results)
+void printResults(const std::vector<JobResult> &results)
 {
     const QStringList header{QStringLiteral("port"), QStringLiteral("serial number"), QStringLiteral("IP"),
                              QStringLiteral("MAC"), QStringLiteral("time"), QStringLiteral("result")};
@@ -44,24 +44,7 @@ void printTable(const std::vector<JobResult> &results)
         row += resultText(result);
         rows.push_back(row);
     }
-    std::array<qsizetype, 5> widths{};
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-        widths[column] = header.at(qsizetype(column)).size();
-        for (const QStringList &row : rows)
-            widths[column] = std::max(widths[column], row.at(qsizetype(column)).size());
-    }
-    const auto print = [&widths](const QStringList &row) {
-        QStringList cells;
-        for (std::size_t column = 0; column < widths.size(); ++column) {
-            const QString &cell = row.at(qsizetype(column));
-            cells += column == 4 ? cell.rightJustified(widths[column]) : cell.leftJustified(widths[column]);
-        }
-        cells += row.last();
-        out(cells.join(QLatin1String("  ")));
-    };
-    print(header);
-    for (const QStringList &row : rows)
-        print(row);
+    printTable(header, rows, {4});
 }
 
 // The identity parts a run without --keep for them gives every module alike,
@@ -176,7 +159,7 @@ int runClone(const QStringList &arguments)
         outBytes(QJsonDocument(object).toJson());
     } else {
         out(QString());
-        printTable(results);
+        printResults(results);
     }
     const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });
     if (noneOpened && failed > 0)
