@@ -16,7 +16,7 @@ bool isRowOf(const FieldDesc *row, std::span<const FieldDesc> rows)
 SettingPlace placeOfSetting(const SettingsFileLine &line)
 {
     for (const SectionDesc &desc : kSectionTable) {
-        if (line.channel == desc.channel && isRowOf(line.row, desc.rows))
+        if (line.channel == desc.channel && (isRowOf(line.row, desc.rows) || isRowOf(line.row, desc.lines)))
             return {ModulePart::Image, desc.section, desc.name};
     }
     for (const BlockDesc &desc : kBlockTable) {
