@@ -14,10 +14,15 @@ QString tr(const char *text) { return QCoreApplication::translate("korva::PortLi
 
 } // namespace
 
+QString installedPortModuleFolder(const QString &programFolder)
+{
+    return QDir::cleanPath(programFolder + QLatin1Char('/') + QStringLiteral(KORVA_PORT_MODULE_FOLDER));
+}
+
 QStringList portModuleFolders()
 {
     const QString program = QCoreApplication::applicationDirPath();
-    return {QDir::cleanPath(program + QLatin1Char('/') + QStringLiteral(KORVA_PORT_MODULE_FOLDER)), program};
+    return {installedPortModuleFolder(program), program};
 }
 
 const PortLibrary *loadPortLibrary(const QStringList &folders, QString *problem)

@@ -64,9 +64,13 @@ inline constexpr char kPortLibraryEntry[] = "korva_port_library";
 inline constexpr int kPortLibraryVersion = 1;
 using PortLibraryEntry = const PortLibrary *(*)(int version);
 
-// The folders the module is looked for in, in order: the program's private
-// library folder of the installation, then the program's own folder (the
-// build tree).
+// Where an installation whose programs are in programFolder keeps the module:
+// its private library folder.
+QString installedPortModuleFolder(const QString &programFolder);
+
+// The folders the module is looked for in, in order: the installation's
+// (installedPortModuleFolder of the program's folder), then the program's own
+// folder (the build tree).
 QStringList portModuleFolders();
 
 // Loads the module from the first of folders that holds it. Returns null and
