@@ -39,6 +39,7 @@ public:
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
     void Flush() override;
+    void CollectArrived() override;
 
     const LineSettings &settings() const { return m_settings; }
     // Takes all settings at once. On an open port they take effect at once; a
