@@ -70,11 +70,13 @@ stage() {
 show_stages() { ((${#stages[@]})) && printf 'stage times:\n' && printf '  %s\n' "${stages[@]}"; }
 trap show_stages EXIT
 
-# The suites run two at a time; those that wait on the module's 200 ms reply
-# window hold a CTest resource lock, so that no two of them run side by side.
-# A run that finds no tests fails.
+# The suites mostly wait (on the module's 200 ms reply window, on its 500 ms
+# rhythm), so more of them run at once than there are processors; of those
+# that wait on the reply window only a few run side by side (the resource
+# spec the tests folder holds counts them). A run that finds no tests fails.
 run_suites() {
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j $((jobs * 3)) \
+        --resource-spec-file "$1/tests/resources.json"
 }
 
 stage "configure" configure_build
