@@ -7,10 +7,10 @@ if(TARGET korva410-cli AND TARGET korva410-sim AND TARGET port_holder)
                    ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>;KORVA410_CLI=$<TARGET_FILE:korva410-cli>;KORVA_PORT_HOLDER=$<TARGET_FILE:port_holder>"
                    GROUPS
                    "read_write: readThenWriteLeavesTheModuleByteIdentical writeOfABadValueSendsNothing
-                    writeStopsAtTheFirstUnansweredSection unusualValuesWarnAndAreSentAsTheWindowSends"
-                   "identity: writeKeepsTheSerialNumber keptIdentityComesBackByteForByte ipMacAndClock"
-                   "sections: chosenSectionsGoOutWhole aSetsAnswerDoesNotDecide answerThatIsNotSettingsIsNotUsed
+                    writeStopsAtTheFirstUnansweredSection unusualValuesWarnAndAreSentAsTheWindowSends
                     writesGoStraightOnAndReadBackWhatTheyCompare"
+                   "identity: writeKeepsTheSerialNumber keptIdentityComesBackByteForByte ipMacAndClock"
+                   "sections: chosenSectionsGoOutWhole aSetsAnswerDoesNotDecide answerThatIsNotSettingsIsNotUsed"
                    "diff: diff diffAfterAWriteFindsNothing readJsonIsKeyedByField"
                    "clone: cloneKeepsEachModulesIdentity cloneGoesOnPastFailedModules
                     cloneGivesNoTwoModulesOneIdentity emptyKeepIsAUsageError"
