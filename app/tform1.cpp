@@ -19,7 +19,7 @@
 #include "ui_form1.h"
 #include "unit_presets.h"
 
-#include "com_port.h"
+#include "on_demand_port.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -54,7 +54,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     }
     m_caption = windowTitle();
     m_panel = std::make_unique<WidgetPanel>(this);
-    m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
+    m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<OnDemandPort>());
     m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);
     m_asFound = std::make_unique<AsFoundKeeper>(*m_session);
     // Each step of the run packs and sends its section as the section's
@@ -256,7 +256,7 @@ void TForm1::Button_SetConClick(QObject *)
 {
     // A renamed port shows its new name, whether or not it opened.
     const auto retitle = qScopeGuard([this] { showPortState(); });
-    auto *comPort = qobject_cast<ComPort *>(&m_session->port());
+    auto *comPort = qobject_cast<SerialLine *>(&m_session->port());
     if (!comPort)
         return;
     const QString from = comPort->settings().portName;
@@ -393,7 +393,7 @@ void TForm1::net_disp(int selector)
 // failed change of port), the window shows it closed.
 void TForm1::showPortState()
 {
-    const auto *comPort = qobject_cast<const ComPort *>(&m_session->port());
+    const auto *comPort = qobject_cast<const SerialLine *>(&m_session->port());
     const QString name = comPort ? comPort->settings().portName : tr("port");
     m_title->setPortState(QStringLiteral("%1: %2").arg(name, m_session->isConnected() ? tr("open") : tr("closed")));
 }

@@ -1,7 +1,9 @@
 #include "com_port.h"
 
 #include "error.h"
+#include "input_waiting.h"
 #include "port_diagnosis.h"
+#include "port_list.h"
 
 #include <QScopeGuard>
 #include <QSerialPortInfo>
@@ -15,15 +17,6 @@
 #endif
 
 namespace korva {
-
-QString defaultPortName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM1");
-#else
-    return QStringLiteral("/dev/ttyS0");
-#endif
-}
 
 bool ComPort::portNameLess(const QString &a, const QString &b)
 {
@@ -81,7 +74,7 @@ bool lineHungUp([[maybe_unused]] const QSerialPort &port)
 } // namespace
 
 ComPort::ComPort(QObject *parent)
-    : Port(parent)
+    : SerialLine(parent)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &ComPort::onErrorOccurred);
     connect(&m_port, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
@@ -272,6 +265,18 @@ void ComPort::Flush()
         raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
 }
 
+void ComPort::CollectArrived()
+{
+    if (m_remote)
+        return m_remote->CollectArrived();
+    if (!m_port.isOpen() || !inputWaiting(m_port.handle()))
+        return;
+    // Reads what the system holds for the port into its buffer and reports
+    // it (readyRead, then RxChar) before returning; a line that hung up is
+    // reported as any line error.
+    m_port.waitForReadyRead(0);
+}
+
 void ComPort::raise(const QString &what)
 {
     const QString reason = m_port.errorString();
@@ -326,6 +331,11 @@ void ComPort::applySettings(const LineSettings &settings)
     if (!refused.isEmpty())
         raise(tr("Serial port %1 refuses the %2").arg(m_settings.portName, refused.join(QLatin1String(", "))));
     setModemLinesInactive();
+}
+
+QList<PortInfo> ComPort::portChoices() const
+{
+    return systemPorts();
 }
 
 QStringList ComPort::availablePorts()
