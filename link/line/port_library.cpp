@@ -21,8 +21,7 @@ QString installedPortModuleFolder(const QString &programFolder)
 
 QStringList portModuleFolders()
 {
-    const QString program = QCoreApplication::applicationDirPath();
-    return {installedPortModuleFolder(program), program};
+    return {installedPortModuleFolder(QCoreApplication::applicationDirPath())};
 }
 
 const PortLibrary *loadPortLibrary(const QStringList &folders, QString *problem)
