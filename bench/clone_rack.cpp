@@ -1,7 +1,8 @@
 // clone to racks of 1, 4 and 16 simulated modules: wall time and CPU of the
 // command line, and CPU of the simulator serving the rack.
 //
-// bench_clone_rack [--unpaced] [counts...]   (default 1 4 16; each run three times, the median shown)
+// bench_clone_rack [--unpaced] [--runs N] [counts...]   (default 1 4 16; each run three times, the median
+// of the runs that succeeded shown, with the number that failed)
 //
 // The simulator sends at 115200 baud, as the modules' line does, so that the
 // times include the bytes' time on the line; it logs every payload that does
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kDefaultRuns = 3;
 
 double childCpuSeconds()
 {
@@ -59,15 +60,9 @@ bool runCli(const QStringList &arguments, QByteArray *out = nullptr)
     QProcess cli;
     cli.start(QStringLiteral(KORVA410_CLI_BUILT), arguments);
     if (!cli.waitForFinished(120000) || cli.exitCode() != 0) {
-        std::fprintf(stderr, "korva410-cli %s failed: %s\n", qPrintable(arguments.join(QLatin1Char(' '))),
+        std::fprintf(stderr, "korva410-cli %s failed (%d):\n%s\n", qPrintable(arguments.first()), cli.exitCode(),
                      cli.readAllStandardError().constData());
-        // A clone reports each module's end on its standard output, a
-        // module done with "ok": the other lines say which failed and why.
-        int shown = 0;
-        for (const QByteArray &line : cli.readAllStandardOutput().split('\n')) {
-            if (!line.trimmed().isEmpty() && !line.endsWith(" ok") && shown++ < 20)
-                std::fprintf(stderr, "  %s\n", line.constData());
-        }
+        // Standard error above says which modules failed and why.
         return false;
     }
     if (out)
@@ -121,6 +116,13 @@ bool measure(int count, bool paced, Sample &sample)
     return ok;
 }
 
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2)
+                                          : QStringLiteral("?");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -128,27 +130,37 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     std::vector<int> counts;
     bool paced = true;
-    for (const QString &argument : app.arguments().mid(1)) {
-        if (argument == QLatin1String("--unpaced"))
+    int runs = kDefaultRuns;
+    const QStringList arguments = app.arguments().mid(1);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--unpaced"))
             paced = false;
+        else if (arguments.at(i) == QLatin1String("--runs") && i + 1 < arguments.size())
+            runs = std::max(1, arguments.at(++i).toInt());
         else
-            counts.push_back(argument.toInt());
+            counts.push_back(arguments.at(i).toInt());
     }
     if (counts.empty())
         counts = {1, 4, 16};
 
-    std::printf("clone to a rack of simulated modules (median of %d runs), %s\n", kRuns,
+    std::printf("clone to a rack of simulated modules (median of %d runs), %s\n", runs,
                 paced ? "the simulator sending at 115200 baud" : "the simulator unpaced");
-    std::printf("%8s %10s %12s %12s %10s %10s\n", "modules", "wall s", "cli CPU s", "sim CPU s", "vs one",
-                paced ? "in pieces" : "");
+    std::printf("%8s %10s %12s %12s %10s %10s %8s  %s\n", "modules", "wall s", "cli CPU s", "sim CPU s", "vs one",
+                paced ? "in pieces" : "", "failed", "load average");
     double one = 0;
     for (const int count : counts) {
         std::vector<Sample> samples;
-        for (int run = 0; run < kRuns; ++run) {
+        int failed = 0;
+        for (int run = 0; run < runs; ++run) {
             Sample sample;
-            if (!measure(count, paced, sample))
-                return 1;
-            samples.push_back(sample);
+            if (measure(count, paced, sample))
+                samples.push_back(sample);
+            else
+                ++failed;
+        }
+        if (samples.empty()) {
+            std::printf("%8d every run failed  %s\n", count, qPrintable(loadAverage()));
+            continue;
         }
         std::sort(samples.begin(), samples.end(), [](const Sample &a, const Sample &b) { return a.wall < b.wall; });
         const Sample &median = samples[samples.size() / 2];
@@ -161,7 +173,9 @@ int main(int argc, char *argv[])
                     one > 0 ? median.wall / one : 0.0);
         if (paced)
             std::printf(" %10d", inPieces);
-        std::printf("\n");
+        else
+            std::printf(" %10s", "");
+        std::printf(" %5d/%-2d  %s\n", failed, runs, qPrintable(loadAverage()));
         std::fflush(stdout);
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "failure_report.h"
 
+#include "console.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -69,6 +71,14 @@ QString resultText(const JobResult &result)
     if (error.startsWith(result.port + QLatin1String(": ")))
         error = error.mid(result.port.size() + 2);
     return QStringLiteral("failed: ") + error + failureDetails(result);
+}
+
+void reportFailures(const QString &verb, const std::vector<JobResult> &results)
+{
+    for (const JobResult &result : results) {
+        if (!result.ok)
+            err(QStringLiteral("korva410-cli %1: %2%3").arg(verb, result.error, failureDetails(result)));
+    }
 }
 
 } // namespace korva::cli

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace korva::cli {
 
 // What a failed run left in the module, after its error: the parts written,
@@ -17,6 +19,12 @@ QString failureDetails(const JobResult &result);
 // A module's result in a run's table: "ok", or "failed: " with the error
 // (without its port, which the table shows) and failureDetails().
 QString resultText(const JobResult &result);
+
+// One line on standard error for each module of a run that failed:
+// "korva410-cli VERB: " with its error (which names the port) and
+// failureDetails(), so that a script that keeps only standard error learns
+// why, whatever the table and the JSON on standard output say.
+void reportFailures(const QString &verb, const std::vector<JobResult> &results);
 
 // The command that writes the as-found backup back to the module.
 QString restoreCommand(const JobResult &result);

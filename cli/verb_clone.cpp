@@ -164,6 +164,8 @@ int runClone(const QStringList &arguments)
     const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });
     if (noneOpened && failed > 0)
         err(QStringLiteral("korva410-cli clone: no port opened; nothing was written"));
+    else
+        reportFailures(QStringLiteral("clone"), results);
     return failed == 0 ? Success : noneOpened ? Unusable : Failed;
 }
 

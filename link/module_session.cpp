@@ -216,6 +216,11 @@ void ModuleSession::closeReplyWindow()
     // closed or dropped already) nothing is due: no payload, no result.
     if (m_state != State::AwaitingReply)
         return;
+    // Bytes that reached the port before the window's end are part of the
+    // reply, even when a busy event loop has not reported them yet.
+    m_port->CollectArrived();
+    if (m_state != State::AwaitingReply)
+        return; // the line failed meanwhile, which ended the window
     m_replyTimer.setEnabled(false);
     m_state = State::Idle;
     ModuleRequest *request = std::exchange(m_request, nullptr);

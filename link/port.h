@@ -41,6 +41,10 @@ public:
     // TransmitChar calls is followed by one Flush. Bytes left queued go out
     // from the event loop all the same. Raises korva::Error when refused.
     virtual void Flush() {}
+    // Takes in the bytes that have already reached the port but have not been
+    // reported yet (a busy event loop has not got to them), and reports them
+    // through RxChar before returning; nothing when none wait. Never waits.
+    virtual void CollectArrived() {}
 
 Q_SIGNALS:
     void RxChar(int count);

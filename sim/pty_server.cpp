@@ -10,14 +10,18 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -178,44 +182,92 @@ void PtyServer::requestCensus(PtyServer *server)
     censusTimer->start(kCensusDelayMs);
 }
 
-void PtyServer::runCensus()
+namespace {
+
+// Descriptors, in every process that can be seen, that name one of the
+// devices in wanted (which holds a count for each), but the ones in skip
+// (this process's own descriptor of a device). Plain system calls: the look
+// touches every descriptor of the machine, so it stats nothing.
+void countHolders(QHash<QByteArray, int> &wanted, const QHash<int, QByteArray> &skip)
 {
-    const QSet<PtyServer *> waiting = std::exchange(censusWaiting, {});
-    QHash<QByteArray, int> wanted;
-    for (PtyServer *server : waiting)
-        wanted.insert(QFile::encodeName(server->m_devicePath), 0);
-    // Every descriptor of every process that can be seen that names one of
-    // the devices, but each server's own. (inotify coalesces an open or close
-    // with the same one before it while unread, so its events cannot be
-    // counted.)
-    QHash<int, QByteArray> ownDescriptors;
-    const QString self = QString::number(::getpid());
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString &pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (pid.isEmpty() || !pid.front().isDigit())
+    const pid_t self = ::getpid();
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return;
+    while (const dirent *process = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(process->d_name, &end, 10);
+        if (end == process->d_name || *end != '\0')
             continue;
-        const QDir fds(proc.filePath(pid + QStringLiteral("/fd")));
-        for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%ld/fd", pid);
+        DIR *fds = ::opendir(path);
+        if (!fds)
+            continue; // gone, or another user's
+        while (const dirent *fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.')
+                continue;
             char target[PATH_MAX];
-            const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+            const ssize_t n = ::readlinkat(::dirfd(fds), fd->d_name, target, sizeof target);
             if (n <= 0)
                 continue;
             const QByteArray device(target, n);
             const auto counted = wanted.find(device);
             if (counted == wanted.end())
                 continue;
+            if (pid == self && skip.value(std::atoi(fd->d_name)) == device)
+                continue;
             ++*counted;
-            if (pid == self)
-                ownDescriptors.insert(fd.toInt(), device);
         }
+        ::closedir(fds);
     }
+    ::closedir(proc);
+}
+
+std::function<void()> censusGate;
+bool censusRunning = false;
+
+} // namespace
+
+void PtyServer::setCensusGate(std::function<void()> gate) { censusGate = std::move(gate); }
+
+void PtyServer::runCensus()
+{
+    // One look at a time; the servers that ask meanwhile wait for the next.
+    if (censusRunning)
+        return;
+    const QSet<PtyServer *> waiting = std::exchange(censusWaiting, {});
+    if (waiting.isEmpty())
+        return;
+    // (inotify coalesces an open or close with the same one before it while
+    // unread, so its events cannot be counted: the look counts.)
+    auto wanted = std::make_shared<QHash<QByteArray, int>>();
+    QHash<int, QByteArray> skip;
+    QList<QPointer<PtyServer>> servers;
     for (PtyServer *server : waiting) {
         const QByteArray device = QFile::encodeName(server->m_devicePath);
-        int held = wanted.value(device);
-        if (ownDescriptors.value(server->m_slave) == device)
-            --held;
-        server->takeCount(held);
+        wanted->insert(device, 0);
+        if (server->m_slave >= 0)
+            skip.insert(server->m_slave, device);
+        servers.append(server);
     }
+    censusRunning = true;
+    QThread *look = QThread::create([wanted, skip, gate = censusGate] {
+        if (gate)
+            gate();
+        countHolders(*wanted, skip);
+    });
+    QObject::connect(look, &QThread::finished, QCoreApplication::instance(), [look, wanted, servers] {
+        look->deleteLater();
+        censusRunning = false;
+        for (const QPointer<PtyServer> &server : servers) {
+            if (server && server->isOpen())
+                server->takeCount(wanted->value(QFile::encodeName(server->m_devicePath)));
+        }
+        if (!censusWaiting.isEmpty() && censusTimer)
+            censusTimer->start(kCensusDelayMs);
+    });
+    look->start();
 }
 
 void PtyServer::takeCount(int held)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QSocketNotifier;
 
 namespace korva {
@@ -60,6 +62,10 @@ public:
     // or close; -1 where opens and closes cannot be watched.
     int clientCount() const { return m_clients; }
 
+    // Runs on the look's own thread before each look through the processes'
+    // descriptors; none by default. Lets a test hold a look up.
+    static void setCensusGate(std::function<void()> gate);
+
 Q_SIGNALS:
     void closed();
     // A program opened or closed the device; the exclusive mode is already
@@ -76,7 +82,9 @@ private:
     // One look through every process's descriptors answers all the servers
     // of the process that asked since the last look, a moment after the last
     // one asked: a rack whose devices are opened at once costs one look, not
-    // one per module, and answers its commands meanwhile.
+    // one per module. The look runs on a thread of its own, so that the
+    // modules answer (and pace their answers) meanwhile, however long it
+    // takes on a busy machine.
     static void requestCensus(PtyServer *server);
     static void runCensus();
     void takeCount(int held);

@@ -57,6 +57,8 @@ QByteArray joined(const QList<QByteArray> &list)
 QByteArray withLine(const QByteArray &file, int line, const QByteArray &text)
 {
     QList<QByteArray> list = lines(file);
+    if (line > list.size())
+        return {}; // not a settings file (a read that failed): the check that uses it fails
     list[line - 1] = text;
     return joined(list);
 }
@@ -584,6 +586,14 @@ void TestCli::cloneGoesOnPastFailedModules()
     QVERIFY2(rowOf(2).endsWith(QLatin1String("; nothing was written")), qPrintable(rowOf(2)));
     QVERIFY2(rowOf(4).contains(QLatin1String("  ok")), qPrintable(rowOf(4)));
     QVERIFY(readModule(rack.port(4)).startsWith("Pump DE\r\n"));
+    // Standard error alone says which failed and why, one line each.
+    const QStringList errors = QString::fromLocal8Bit(run.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors.at(0).startsWith(QLatin1String("korva410-cli clone: ") + rack.port(2) + QLatin1String(": no answer to load all")),
+             qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(1).startsWith(QLatin1String("korva410-cli clone: ") + rack.port(3) + QLatin1String(": the device vanished"))
+                 && errors.at(1).contains(QLatin1String("; to put it back: korva410-cli write ")),
+             qPrintable(errors.at(1)));
 }
 
 void TestCli::portProblems_data()

@@ -7,8 +7,11 @@
 #include "simulated_module.h"
 #include "simulator_process.h"
 
+#include <QDeadlineTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <fcntl.h>
@@ -98,6 +101,7 @@ public:
         pollfd fd{m_fd, POLLIN, 0};
         return ::poll(&fd, 1, timeoutMs) > 0 && (fd.revents & POLLIN) != 0;
     }
+    bool write(const QByteArray &bytes) const { return ::write(m_fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
     // One read of what waits.
     QByteArray readOnce() const
     {
@@ -128,6 +132,8 @@ private Q_SLOTS:
     void opensATerminalWithoutModemLines();
     void openAndCloseTwiceChangeNothing();
     void loadAllArrivesThroughRxChar();
+    void arrivedBytesAreCollectedWithoutTheEventLoop_data();
+    void arrivedBytesAreCollectedWithoutTheEventLoop();
     void transmitCharKeepsCallOrder();
     void payloadLeavesInOneWriteAtFlush();
     void settingsReachTheDevice();
@@ -272,6 +278,49 @@ void TestComPort::loadAllArrivesThroughRxChar()
         // The bytes already waiting, as many as announced.
         QCOMPARE(receiver.reads.at(i), qsizetype(receiver.counts.at(i)));
     }
+}
+
+void TestComPort::arrivedBytesAreCollectedWithoutTheEventLoop_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("pseudo-terminal") << false;
+    QTest::newRow("device server") << true;
+}
+
+// Bytes that have reached the port are taken in and reported when the port
+// is asked, before the event loop gets to them: what the close of a reply
+// window does on a busy machine.
+void TestComPort::arrivedBytesAreCollectedWithoutTheEventLoop()
+{
+    QFETCH(bool, tcp);
+    const QByteArray sent = imageBytes(korva::SimulatedModule::factoryImage());
+    TerminalEnd end;
+    QTcpServer server;
+    ComPort port;
+    if (tcp) {
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        port.applySettings(on(port, QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort())));
+    } else {
+        QVERIFY(end.isOpen());
+        port.applySettings(on(port, end.devicePath()));
+    }
+    port.Open();
+    Receiver receiver(port);
+    if (tcp) {
+        QVERIFY(server.waitForNewConnection(10000));
+        QTcpSocket *peer = server.nextPendingConnection();
+        QVERIFY(peer);
+        peer->write(sent);
+        QVERIFY(peer->waitForBytesWritten(10000));
+    } else {
+        QVERIFY(end.write(sent));
+    }
+    // No event is processed from here on.
+    const QDeadlineTimer deadline(10000);
+    while (receiver.bytes.size() < sent.size() && !deadline.hasExpired())
+        port.CollectArrived();
+    QCOMPARE(receiver.bytes, sent);
+    QVERIFY(port.Connected());
 }
 
 void TestComPort::transmitCharKeepsCallOrder()

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void emptyReplyIsNotReady();
     void loadAll_data();
     void loadAll();
+    void bytesWaitingAtTheCloseAreTheReply_data();
+    void bytesWaitingAtTheCloseAreTheReply();
     void portClosedAtIssue_data();
     void portClosedAtIssue();
     void conversionErrorComesBeforePortTest_data();
@@ -261,6 +263,44 @@ void TestModuleSession::loadAll()
         QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Test ch1");
         QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "8.0");
     }
+}
+
+void TestModuleSession::bytesWaitingAtTheCloseAreTheReply_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("load all") << int(Button::LoadAll) << one(0x23) << moduleImage() << QStringList{"<image>", " Load OK "};
+    QTest::newRow("Send Set Ch3") << int(Button::Ch3) << one(0x24) << one(0x00) << QStringList{" Send OK "};
+}
+
+// The answer has reached the port when the window closes, but the event loop
+// has not yet reported it (a busy machine): it is the reply all the same.
+void TestModuleSession::bytesWaitingAtTheCloseAreTheReply()
+{
+    QFETCH(int, button);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, seen);
+    FakePort *fake = fakePortOf(line());
+    if (!fake)
+        QSKIP("an answer held back from the event loop is a setting of the fake line");
+    fake->unreported = true;
+    fake->answer(command, reply);
+
+    rig->press(Button(button));
+    QVERIFY(line().settle());
+    QVERIFY(session().replyBuffer().isEmpty());
+    rig->closeWindow();
+
+    QCOMPARE(rig->seen, seen);
+    QCOMPARE(session().replyBuffer(), reply);
+    if (button == int(Button::LoadAll))
+        QCOMPARE(bytesOf(session().settingsImage()), reply);
+    else
+        QCOMPARE(line().calls(),
+                 QList<PortCall>{written(command)} + transmittedEach(one(0x03) + bytesOf(session().channelPayload())));
 }
 
 void TestModuleSession::portClosedAtIssue_data()
@@ -673,9 +713,9 @@ void TestModuleSession::requestEndsOnce()
         request->whenDone(this, [&](const korva::OperationResult &result) { ends << result; });
     };
     switch (e.button) {
-    case Button::Ch2: track(rig->link.sendChannel(1)); break;
-    case Button::Aux: track(rig->link.sendAux()); break;
-    case Button::System: track(rig->link.sendSystem()); break;
+    case Button::Ch2: track(rig->link.sendSection(korva::Section::Channel2)); break;
+    case Button::Aux: track(rig->link.sendSection(korva::Section::Aux)); break;
+    case Button::System: track(rig->link.sendSection(korva::Section::System)); break;
     case Button::Clock: track(session().syncClock()); break;
     case Button::LoadAll: track(session().loadAll()); break;
     case Button::NetSet: track(rig->link.setNetwork()); break;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -47,6 +48,14 @@ int exclusiveSeenByANewOpen(const PtyServer &server)
     return set;
 }
 
+// What waits at fd now, without waiting.
+QByteArray readAvailable(int fd)
+{
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, n) : QByteArray();
+}
+
 enum class Leaving { Closes, IsKilled, Exits };
 
 } // namespace
@@ -64,6 +73,7 @@ private Q_SLOTS:
     void normalUserOpensAfterTheLockHolderLeft();
     void pacedAnswerComesOverTheLineInPieces_data();
     void pacedAnswerComesOverTheLineInPieces();
+    void answersWhileLookingForHolders();
 };
 
 void TestPtyServer::exclusiveModeEndsWithItsClient_data()
@@ -256,6 +266,36 @@ void TestPtyServer::pacedAnswerComesOverTheLineInPieces()
     else
         QCOMPARE(closed.size(), 0);
     ::close(client);
+}
+
+// Who holds a device is looked up in every process's descriptors, which
+// takes long on a busy machine: the module answers meanwhile. A client opens
+// the device and asks for the settings while the look is held up.
+void TestPtyServer::answersWhileLookingForHolders()
+{
+    QSemaphore entered;
+    QSemaphore release;
+    PtyServer::setCensusGate([&entered, &release] {
+        entered.release();
+        release.acquire();
+    });
+    SimulatedModule module;
+    PtyServer server(module);
+    QVERIFY(server.open());
+    const int fd = openDevice(server);
+    QVERIFY(fd >= 0);
+    QTRY_COMPARE_WITH_TIMEOUT(entered.available(), 1, 10000);
+
+    QCOMPARE(::write(fd, "\x23", 1), ssize_t(1));
+    QByteArray answer;
+    QTRY_COMPARE_WITH_TIMEOUT((answer += readAvailable(fd)).size(), qsizetype(module.image().size()), 10000);
+    QCOMPARE(entered.available(), 1); // still held up
+
+    PtyServer::setCensusGate({});
+    release.release();
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 1, 10000);
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestPtyServer)

@@ -1,6 +1,7 @@
 #include "com_port.h"
 
 #include "error.h"
+#include "input_waiting.h"
 #include "port_diagnosis.h"
 #include "port_list.h"
 
@@ -262,6 +263,18 @@ void ComPort::Flush()
     m_port.flush();
     if (m_port.error() == QSerialPort::WriteError || m_port.error() == QSerialPort::ResourceError)
         raise(tr("Cannot write to serial port %1").arg(m_settings.portName));
+}
+
+void ComPort::CollectArrived()
+{
+    if (m_remote)
+        return m_remote->CollectArrived();
+    if (!m_port.isOpen() || !inputWaiting(m_port.handle()))
+        return;
+    // Reads what the system holds for the port into its buffer and reports
+    // it (readyRead, then RxChar) before returning; a line that hung up is
+    // reported as any line error.
+    m_port.waitForReadyRead(0);
 }
 
 void ComPort::raise(const QString &what)

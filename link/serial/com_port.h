@@ -38,6 +38,7 @@ public:
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
     void Flush() override;
+    void CollectArrived() override;
 
     const LineSettings &settings() const override { return m_settings; }
     // Unlike Close, a change of name lets bytes already written leave for the

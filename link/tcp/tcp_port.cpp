@@ -1,6 +1,7 @@
 #include "tcp_port.h"
 
 #include "error.h"
+#include "input_waiting.h"
 
 #include <QScopeGuard>
 
@@ -124,6 +125,16 @@ void TcpPort::Flush()
     m_socket.flush();
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         raise(tr("Cannot write to %1").arg(m_portName));
+}
+
+void TcpPort::CollectArrived()
+{
+    if (!m_open || !inputWaiting(m_socket.socketDescriptor()))
+        return;
+    // Reads what the system holds for the connection and reports it
+    // (readyRead, then RxChar) before returning; a connection the server
+    // closed is reported as a dropped one.
+    m_socket.waitForReadyRead(0);
 }
 
 void TcpPort::raise(const QString &what)

@@ -35,6 +35,7 @@ public:
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
     void Flush() override;
+    void CollectArrived() override;
 
     const QString &portName() const { return m_portName; }
     // Follows the message of a failed open: how to try again (empty: the

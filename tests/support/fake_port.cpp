@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 FakePort::FakePort(QObject *parent) : korva::Port(parent) {}
 
 void FakePort::answer(const QByteArray &prefix, const QByteArray &reply, int delayMs)
@@ -39,6 +41,7 @@ void FakePort::Close()
         return;
     m_open = false;
     m_incoming.clear();
+    m_unreported = 0;
     ++m_session;
     Q_EMIT ConnectedChanged(false);
 }
@@ -126,6 +129,11 @@ void FakePort::deliver(const QByteArray &bytes)
 {
     if (!m_open)
         return;
+    if (unreported) {
+        m_incoming.append(bytes);
+        m_unreported += bytes.size();
+        return;
+    }
     const qsizetype step = chunkSize > 0 ? chunkSize : bytes.size();
     for (qsizetype at = 0; at < bytes.size(); at += step) {
         const QByteArray piece = bytes.mid(at, step);
@@ -134,3 +142,9 @@ void FakePort::deliver(const QByteArray &bytes)
     }
 }
 
+
+void FakePort::CollectArrived()
+{
+    if (const qsizetype waiting = std::exchange(m_unreported, 0); waiting > 0 && m_open)
+        Q_EMIT RxChar(int(waiting));
+}

@@ -47,6 +47,9 @@ public:
 
     // Bytes arrive now from the module (synchronously; dropped while closed).
     void deliver(const QByteArray &bytes);
+    // The answers reach the port but are not reported (no RxChar) until
+    // CollectArrived asks for them: an event loop too busy to get to them.
+    bool unreported = false;
     // Answers scheduled and not yet delivered.
     int answersInFlight() const { return m_inFlight; }
 
@@ -61,6 +64,7 @@ public:
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
     void Flush() override;
+    void CollectArrived() override;
 
 private:
     struct Answer {
@@ -78,5 +82,6 @@ private:
     bool m_open = false;
     qint32 m_customBaud = 9600;
     int m_inFlight = 0;
+    qsizetype m_unreported = 0; // of m_incoming
     quint64 m_session = 0; // answers scheduled before a Close never arrive
 };
