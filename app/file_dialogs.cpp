@@ -8,7 +8,7 @@
 
 namespace {
 
-FileDialogSeam &seam()
+FileDialogSeam &dialogSeam()
 {
     static FileDialogSeam instance;
     return instance;
@@ -36,7 +36,7 @@ QString withDatExtension(const QString &path)
     return path + (path.endsWith(QLatin1Char('.')) ? QStringLiteral("dat") : QStringLiteral(".dat"));
 }
 
-void setFileDialogSeam(FileDialogSeam newSeam) { seam() = std::move(newSeam); }
+void setFileDialogSeam(FileDialogSeam newSeam) { dialogSeam() = std::move(newSeam); }
 
 void configureFileDialog(QFileDialog &dialog, FileDialogKind kind, const FileDialogSettings &settings)
 {
@@ -54,8 +54,8 @@ namespace {
 
 QString askForFile(FileDialogKind kind, const FileDialogSettings &settings, QWidget *parent)
 {
-    if (seam())
-        return seam()(kind);
+    if (dialogSeam())
+        return dialogSeam()(kind);
     QFileDialog dialog(parent);
     configureFileDialog(dialog, kind, settings);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

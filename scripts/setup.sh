@@ -43,13 +43,15 @@ fi
 jobs=$(nproc)
 # The normal tree: every warning an error, the test suites, and the benchmarks
 # (built here so that they keep compiling; never run by CI); no debug
-# information, which no test reads. `run` builds in it too, with the same
-# settings, so that `test` afterwards builds only the rest.
+# information, which no test reads; a unity build of the tool's libraries and
+# programs, which the sanitized tree below does not use, so that a source
+# that misses an #include still fails there. `run` builds in it
+# too, with the same settings, so that `test` afterwards builds only the rest.
 build=build
 configure_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
         -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=ON -DKORVA_SANITIZE=OFF -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON \
-        -DKORVA_DEBUG_INFO=0
+        -DKORVA_DEBUG_INFO=0 -DKORVA_UNITY=ON
 }
 
 if [ "$mode" = run ]; then
@@ -91,12 +93,13 @@ stage "suites" run_suites "$build"
 # The sanitized programs run several times slower: every deadline a suite
 # keeps grows by the one factor KORVA_TEST_TIME_FACTOR, which the
 # sanitized tree sets (tests/CMakeLists.txt). No suite is run twice. This
-# tree builds without precompiled headers, so that a missing #include fails,
-# and with line tables only, which is what the sanitizers' reports print.
+# tree builds each source on its own without precompiled headers, so that a
+# missing #include fails, and with line tables only, which is what the
+# sanitizers' reports print.
 sanitize="build-sanitize"
 stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
     -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
-    -DKORVA_DEBUG_INFO=1
+    -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF
 stage "build (sanitize)" cmake --build "$sanitize" -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -6,7 +6,7 @@ namespace korva {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("korva::CsvRecords", text); }
+QString trCsv(const char *text) { return QCoreApplication::translate("korva::CsvRecords", text); }
 
 // Where the reader is: between fields, in an unquoted or a quoted field, or
 // just after a quote inside a quoted field (the end of it, or the first of "").
@@ -29,7 +29,7 @@ CsvReading readCsvRecords(QByteArrayView bytes)
             start = stop + 1;
         }
         reading.problemLine = line;
-        reading.problem = tr("the text is not UTF-8; save the list as \"CSV UTF-8\"");
+        reading.problem = trCsv("the text is not UTF-8; save the list as \"CSV UTF-8\"");
         return reading;
     }
     const QString text = QString::fromUtf8(bytes);
@@ -68,7 +68,7 @@ CsvReading readCsvRecords(QByteArrayView bytes)
         case State::Unquoted:
             if (c == u'"') {
                 if (state == State::Unquoted)
-                    return refuse(line, tr("a double quote inside a field that does not start with one"));
+                    return refuse(line, trCsv("a double quote inside a field that does not start with one"));
                 state = State::Quoted;
                 quoteLine = line;
             } else if (c == u',') {
@@ -104,13 +104,13 @@ CsvReading readCsvRecords(QByteArrayView bytes)
                 endRecord();
                 ++line;
             } else {
-                return refuse(line, tr("text after the closing double quote of a field"));
+                return refuse(line, trCsv("text after the closing double quote of a field"));
             }
             break;
         }
     }
     if (state == State::Quoted)
-        return refuse(quoteLine, tr("a double quote that opens a field is never closed"));
+        return refuse(quoteLine, trCsv("a double quote that opens a field is never closed"));
     if (state != State::FieldStart || !record.fields.isEmpty())
         endRecord();
     return reading;

@@ -10,7 +10,7 @@ namespace korva {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("korva::PortLibrary", text); }
+QString trLibrary(const char *text) { return QCoreApplication::translate("korva::PortLibrary", text); }
 
 } // namespace
 
@@ -21,8 +21,7 @@ QString installedPortModuleFolder(const QString &programFolder)
 
 QStringList portModuleFolders()
 {
-    const QString program = QCoreApplication::applicationDirPath();
-    return {installedPortModuleFolder(program), program};
+    return {installedPortModuleFolder(QCoreApplication::applicationDirPath())};
 }
 
 const PortLibrary *loadPortLibrary(const QStringList &folders, QString *problem)
@@ -31,7 +30,7 @@ const PortLibrary *loadPortLibrary(const QStringList &folders, QString *problem)
     for (const QString &folder : folders) {
         const QString path = QDir(folder).filePath(QStringLiteral(KORVA_PORT_MODULE_FILE));
         if (!QFileInfo::exists(path)) {
-            reasons << tr("%1 does not exist").arg(QDir::toNativeSeparators(path));
+            reasons << trLibrary("%1 does not exist").arg(QDir::toNativeSeparators(path));
             continue;
         }
         // Kept loaded for the rest of the run: QLibrary does not unload on
@@ -44,7 +43,7 @@ const PortLibrary *loadPortLibrary(const QStringList &folders, QString *problem)
         }
         if (const PortLibrary *library = entry(kPortLibraryVersion))
             return library;
-        reasons << tr("%1 was built for another version of the program").arg(QDir::toNativeSeparators(path));
+        reasons << trLibrary("%1 was built for another version of the program").arg(QDir::toNativeSeparators(path));
     }
     if (problem)
         *problem = reasons.join(QLatin1String("; "));
@@ -58,7 +57,7 @@ const PortLibrary &portLibrary()
         QString problem;
         loaded = loadPortLibrary(portModuleFolders(), &problem);
         if (!loaded)
-            throw Error(tr("The serial port support of this installation cannot be loaded (%1). "
+            throw Error(trLibrary("The serial port support of this installation cannot be loaded (%1). "
                            "Reinstalling the program should restore it.")
                             .arg(problem));
     }

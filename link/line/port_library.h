@@ -68,9 +68,9 @@ using PortLibraryEntry = const PortLibrary *(*)(int version);
 // its private library folder.
 QString installedPortModuleFolder(const QString &programFolder);
 
-// The folders the module is looked for in, in order: the installation's
-// (installedPortModuleFolder of the program's folder), then the program's own
-// folder (the build tree).
+// The folders the module is looked for in: the installation's
+// (installedPortModuleFolder of the program's folder). The build tree keeps
+// it in the same place relative to the programs built in it.
 QStringList portModuleFolders();
 
 // Loads the module from the first of folders that holds it. Returns null and

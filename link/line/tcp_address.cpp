@@ -8,7 +8,7 @@ namespace korva {
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("korva::TcpAddress", text); }
+QString trAddress(const char *text) { return QCoreApplication::translate("korva::TcpAddress", text); }
 
 const QLatin1String kScheme("tcp://");
 
@@ -47,17 +47,17 @@ bool isIpv6Address(const QString &text)
 QString hostProblem(const QString &host, bool bracketed)
 {
     if (host.isEmpty())
-        return tr("no host is given");
+        return trAddress("no host is given");
     if (bracketed) {
-        return isIpv6Address(host) ? QString() : tr("'%1' is not an IPv6 address").arg(host);
+        return isIpv6Address(host) ? QString() : trAddress("'%1' is not an IPv6 address").arg(host);
     }
     static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
     if (numeric.match(host).hasMatch()) {
         static const QRegularExpression dotted(QStringLiteral(
             "^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
-        return dotted.match(host).hasMatch() ? QString() : tr("'%1' is not an IPv4 address").arg(host);
+        return dotted.match(host).hasMatch() ? QString() : trAddress("'%1' is not an IPv4 address").arg(host);
     }
-    return isHostName(host) ? QString() : tr("'%1' is not a host name").arg(host);
+    return isHostName(host) ? QString() : trAddress("'%1' is not a host name").arg(host);
 }
 
 } // namespace
@@ -77,11 +77,11 @@ TcpAddress parseTcpAddress(const QString &name, QString *problem)
 {
     const auto refuse = [&](const QString &why) {
         if (problem)
-            *problem = tr("%1 is not a device server's address (tcp://HOST:PORT): %2").arg(name, why);
+            *problem = trAddress("%1 is not a device server's address (tcp://HOST:PORT): %2").arg(name, why);
         return TcpAddress{};
     };
     if (!isTcpPortName(name))
-        return refuse(tr("it does not start with tcp://"));
+        return refuse(trAddress("it does not start with tcp://"));
     const QString rest = name.mid(kScheme.size());
     QString host;
     QString portText;
@@ -89,16 +89,16 @@ TcpAddress parseTcpAddress(const QString &name, QString *problem)
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
         if (close < 0)
-            return refuse(tr("the '[' before the IPv6 address is not closed"));
+            return refuse(trAddress("the '[' before the IPv6 address is not closed"));
         host = rest.mid(1, close - 1);
         bracketed = true;
         if (!rest.mid(close + 1).startsWith(QLatin1Char(':')))
-            return refuse(tr("no port is given after the host"));
+            return refuse(trAddress("no port is given after the host"));
         portText = rest.mid(close + 2);
     } else {
         const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
-            return refuse(tr("no port is given after the host"));
+            return refuse(trAddress("no port is given after the host"));
         host = rest.left(colon);
         portText = rest.mid(colon + 1);
     }
@@ -107,8 +107,8 @@ TcpAddress parseTcpAddress(const QString &name, QString *problem)
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
     const uint port = portText.toUInt();
     if (!digits.match(portText).hasMatch() || port < 1 || port > 65535)
-        return refuse(portText.isEmpty() ? tr("no port is given after the host")
-                                         : tr("the port '%1' is not a number from 1 to 65535").arg(portText));
+        return refuse(portText.isEmpty() ? trAddress("no port is given after the host")
+                                         : trAddress("the port '%1' is not a number from 1 to 65535").arg(portText));
     if (problem)
         problem->clear();
     return TcpAddress{host, static_cast<quint16>(port)};
