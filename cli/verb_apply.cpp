@@ -142,7 +142,8 @@ int runApply(const QStringList &arguments)
                                     ? QStringLiteral("written and verified: %1").arg(written.join(QLatin1String(", ")))
                                     : QStringLiteral("nothing to change");
         entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
-                                   verificationText(result), before, after, result.backupPath});
+                                   verificationText(result), before, after, result.backupPath,
+                                   moduleUnusualValues(module, QFileInfo(listPath).fileName())});
     }
     const int unchanged = int(modules.size()) - changed - int(std::count_if(results.begin(), results.end(), [](const JobResult &r) {
                                                               return !r.ok && !r.wroteAnything();
