@@ -162,7 +162,8 @@ int runApply(const QStringList &arguments)
                 .arg(modules.size()).arg(changed).arg(unchanged).arg(failed)
                 .arg(changed == 0 ? QStringLiteral("; nothing was written") : QString()));
     }
-    reportFailures(QStringLiteral("apply"), results);
+    if (!asJson)
+        reportFailures(QStringLiteral("apply"), results);
     if (verb.parser().isSet(report) && !writeRunReport(QStringLiteral("apply"), verb.parser().value(report), entries, run))
         failed = std::max(failed, 1);
     const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });
