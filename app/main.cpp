@@ -1,5 +1,5 @@
-#include "com_port.h"
 #include "command_line.h"
+#include "on_demand_port.h"
 #include "remembered_settings.h"
 #include "startup.h"
 #include "startup_port.h"
@@ -32,7 +32,8 @@ int main(int argc, char **argv)
         const QSettings remembered;
         korva::LineSettings settings = korva::loadLineSettings(remembered);
         settings.portName = korva::startupPort(line.port, qEnvironmentVariable("KORVA410_PORT"), remembered);
-        auto port = std::make_unique<korva::ComPort>();
+        // The port module is loaded when the port is first opened.
+        auto port = std::make_unique<korva::OnDemandPort>();
         port->applySettings(settings); // closed: only taken
         auto form = std::make_unique<TForm1>(std::move(port));
         if (!line.traceFile.isEmpty())

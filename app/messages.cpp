@@ -120,6 +120,11 @@ QString msgNotBackedUp()
                           "could not be backed up. ");
 }
 
+QString msgBackupNotSaved(const QString &reason)
+{
+    return QStringLiteral("Nothing was sent: the module's settings as found could not be backed up. %1").arg(reason);
+}
+
 QString msgPortChangeStoppedSendAll(int sectionsSent, const QString &from, const QString &to)
 {
     return QStringLiteral(" The port changed to %1 during the send of all sections: it stopped after %2 of 6 "

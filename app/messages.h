@@ -40,6 +40,9 @@ QString msgReadUnderWay(ModuleRead read);
 // A write refused because the module on the line could not be read (and so
 // backed up) first.
 QString msgNotBackedUp();
+// A write refused because the module's settings as found could not be saved
+// as a backup, for `reason`.
+QString msgBackupNotSaved(const QString &reason);
 // A change of port in "Setup" stopped the send of all sections after
 // `sectionsSent` of its six sections had gone to port `from`.
 QString msgPortChangeStoppedSendAll(int sectionsSent, const QString &from, const QString &to);

@@ -1,6 +1,6 @@
 #include "setup_dialog.h"
 
-#include "com_port.h"
+#include "serial_line.h"
 #include "remembered_settings.h"
 #include "tcp_address.h"
 
@@ -255,12 +255,12 @@ LineSettings SetupDialog::settings() const
     return chosen;
 }
 
-bool ShowSetupDialog(ComPort &port, QWidget *parent, const std::function<void(const LineSettings &)> &beforeApply)
+bool ShowSetupDialog(SerialLine &port, QWidget *parent, const std::function<void(const LineSettings &)> &beforeApply)
 {
     LineSettings chosen;
     {
-        SetupDialog dialog(port.settings(), systemPorts(), parent);
-        dialog.setPortSource(systemPorts);
+        SetupDialog dialog(port.settings(), port.portChoices(), parent);
+        dialog.setPortSource([&port] { return port.portChoices(); });
         if (dialog.exec() != QDialog::Accepted)
             return false;
         chosen = dialog.settings();

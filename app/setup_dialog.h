@@ -1,7 +1,7 @@
 #pragma once
 
 #include "line_settings.h"
-#include "port_list.h"
+#include "port_info.h"
 
 #include <QDialog>
 #include <QList>
@@ -14,7 +14,7 @@ class QLabel;
 
 namespace korva {
 
-class ComPort;
+class SerialLine;
 
 // The line-settings dialog, caption "Setup": six selectors ("Port", "Baud
 // rate", "Data bits", "Stop bits", "Parity", "Flow control") and the buttons
@@ -76,11 +76,11 @@ private:
 
 // Shows the modal "Setup" dialog on the port's current settings and the
 // system's serial ports. "OK" remembers all six choices for the next run
-// (QSettings), then applies them at once through ComPort::applySettings, whose
+// (QSettings), then applies them at once through the port's applySettings, whose
 // Error (a renamed port that cannot be opened) reaches the caller; "Cancel"
 // changes nothing. True when "OK" was chosen. beforeApply, when given, is
 // told the chosen settings after the dialog has gone and before they apply.
-bool ShowSetupDialog(ComPort &port, QWidget *parent = nullptr,
+bool ShowSetupDialog(SerialLine &port, QWidget *parent = nullptr,
                      const std::function<void(const LineSettings &)> &beforeApply = {});
 
 } // namespace korva

@@ -19,7 +19,7 @@
 #include "ui_form1.h"
 #include "unit_presets.h"
 
-#include "com_port.h"
+#include "on_demand_port.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -40,13 +40,6 @@ bool isRead(Operation operation)
     return operation == Operation::LoadAll || operation == Operation::NetworkLoad || operation == Operation::MacLoad;
 }
 
-LoadedPart partOf(Operation operation)
-{
-    return operation == Operation::NetworkLoad ? LoadedPart::Network
-           : operation == Operation::MacLoad   ? LoadedPart::Mac
-                                               : LoadedPart::Image;
-}
-
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
@@ -61,7 +54,7 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     }
     m_caption = windowTitle();
     m_panel = std::make_unique<WidgetPanel>(this);
-    m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<ComPort>());
+    m_session = std::make_unique<ModuleSession>(port ? std::move(port) : std::make_unique<OnDemandPort>());
     m_link = std::make_unique<ControlsLink>(*m_panel, *m_session);
     m_asFound = std::make_unique<AsFoundKeeper>(*m_session);
     // Each step of the run packs and sends its section as the section's
@@ -116,11 +109,10 @@ void TForm1::connectHandlers()
     auto onWriteClick = [this](const QString &name, Handler handler) {
         auto *button = findChild<QAbstractButton *>(name);
         connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
-            guarded([&] {
-                if (refusedWhileReading())
-                    return;
-                m_asFound->writeAfterBackup([this, button, handler] { (this->*handler)(button); });
-            });
+            if (refusedWhileReading())
+                return;
+            // The write may run from the backup read's end: its errors are shown there.
+            m_asFound->writeAfterBackup([this, button, handler] { guarded([&] { (this->*handler)(button); }); });
         });
     };
     for (int j = 1; j <= 4; ++j)
@@ -156,6 +148,15 @@ void TForm1::connectHandlers()
     ModuleSession *session = m_session.get();
     // Each request the window makes tells its own result (say()); a compare
     // or a verify's read-back keeps its loads out of the controls.
+    connect(m_asFound.get(), &AsFoundKeeper::writeStopped, this, [](const AsFoundKeeping &keeping) {
+        switch (keeping.status) {
+        case AsFoundKeeping::Status::NotRead: ShowMessage(msgNotBackedUp()); break;
+        case AsFoundKeeping::Status::Refused: ShowException(keeping.reason); break;
+        case AsFoundKeeping::Status::NotSaved: ShowException(msgBackupNotSaved(keeping.reason)); break;
+        case AsFoundKeeping::Status::NotDue:
+        case AsFoundKeeping::Status::Kept: break;
+        }
+    });
     connect(session, &ModuleSession::sendAllPortClosed, this, [this] { tell(msgComPortNotConnect()); });
     connect(session, &ModuleSession::failed, this, [](const QString &text) { ShowException(text); });
     connect(session, &ModuleSession::connectionChanged, this, [this](bool connected) {
@@ -177,10 +178,13 @@ void TForm1::connectHandlers()
     connect(timer2, &EnableTimer::timeout, this, [this, timer2] { guarded([&] { Timer2Timer(timer2); }); });
 }
 
-// Section sends: pack, then issue. The channel comes from the button's Tag.
-void TForm1::Button_Send1Click(QObject *Sender) { sectionSent(m_link->sendChannel(Sender->property("Tag").toInt())); }
-void TForm1::Button_Send5Click(QObject *) { sectionSent(m_link->sendAux()); }
-void TForm1::Button_Send6Click(QObject *) { sectionSent(m_link->sendSystem()); }
+// Section sends: pack, then issue. The channel is the button's Tag modulo four.
+void TForm1::Button_Send1Click(QObject *Sender)
+{
+    sectionSent(m_link->sendSection(channelOfTag(Sender->property("Tag").toInt())));
+}
+void TForm1::Button_Send5Click(QObject *) { sectionSent(m_link->sendSection(Section::Aux)); }
+void TForm1::Button_Send6Click(QObject *) { sectionSent(m_link->sendSection(Section::System)); }
 
 // A section that got out is the Check group's to read back; its " Send OK "
 // waits for that, or for the end of a send of all sections.
@@ -217,7 +221,7 @@ void TForm1::showLoaded(const OperationResult &result)
         load_disp();
     else
         net_disp(result.operation == Operation::NetworkLoad ? kNetDispNetwork : kNetDispMac);
-    m_check->clearMarks(controlsShownBy(partOf(result.operation)));
+    m_check->clearMarks(controlsShownBy(partLoadedBy(result.operation)));
 }
 
 void TForm1::say(const OperationResult &result, ResultContext context) { tell(resultMessage(result, context)); }
@@ -252,7 +256,7 @@ void TForm1::Button_SetConClick(QObject *)
 {
     // A renamed port shows its new name, whether or not it opened.
     const auto retitle = qScopeGuard([this] { showPortState(); });
-    auto *comPort = qobject_cast<ComPort *>(&m_session->port());
+    auto *comPort = qobject_cast<SerialLine *>(&m_session->port());
     if (!comPort)
         return;
     const QString from = comPort->settings().portName;
@@ -389,7 +393,7 @@ void TForm1::net_disp(int selector)
 // failed change of port), the window shows it closed.
 void TForm1::showPortState()
 {
-    const auto *comPort = qobject_cast<const ComPort *>(&m_session->port());
+    const auto *comPort = qobject_cast<const SerialLine *>(&m_session->port());
     const QString name = comPort ? comPort->settings().portName : tr("port");
     m_title->setPortState(QStringLiteral("%1: %2").arg(name, m_session->isConnected() ? tr("open") : tr("closed")));
 }

@@ -1,6 +1,7 @@
 #include "verify_message.h"
 
 #include "packing.h"
+#include "setting_place.h"
 #include "settings_file_layout.h"
 #include "value_panel.h"
 
@@ -20,15 +21,11 @@ QString verifyMessage(const QList<SettingDifference> &unheld)
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList controlsShownBy(LoadedPart part)
+QStringList controlsShownBy(ModulePart part)
 {
     QStringList controls;
     for (const SettingsFileLine &line : settingsFileLines()) {
-        const QString place = placeOf(line);
-        const LoadedPart of = place == QLatin1String("Net Config")    ? LoadedPart::Network
-                              : place == QLatin1String("MAC Address") ? LoadedPart::Mac
-                                                                      : LoadedPart::Image;
-        if (of == part)
+        if (placeOfSetting(line).part == part)
             controls << line.control;
     }
     return controls;

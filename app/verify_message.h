@@ -2,6 +2,7 @@
 
 #include "record_compare.h"
 #include "records.h"
+#include "setting_place.h"
 #include "settings_compare.h"
 
 #include <QByteArray>
@@ -17,5 +18,4 @@ QString verifyMessage(const QList<korva::SettingDifference> &unheld);
 
 // The setting controls a load of the settings image, the network block or the
 // MAC block shows its values in.
-enum class LoadedPart { Image, Network, Mac };
-QStringList controlsShownBy(LoadedPart part);
+QStringList controlsShownBy(korva::ModulePart part);

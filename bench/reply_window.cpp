@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         port.calls.clear();
         clock.start();
-        link.sendChannel(i % 4);
+        link.sendSection(korva::channelSection(i % 4));
         loop.exec();
         if (port.calls.size() != 1 + 97 + 1 || port.calls.last().kind != PortCall::Flush) {
             std::fprintf(stderr, "run %d: %lld calls instead of 99 ending in a flush\n", i,

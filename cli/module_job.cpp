@@ -263,9 +263,8 @@ void ModuleJob::afterAsFoundRead()
         if (m_plan.backup && m_plan.writes()) {
             setState(QStringLiteral("backing up"));
             try {
-                m_result.backupPath = saveAsFoundBackup(m_plan.backupFolder, m_result.serial,
-                                                        QDateTime::currentDateTime(),
-                                                        asFoundFileBytes(m_result.image, &m_result.network, &m_result.mac));
+                m_result.backupPath = saveAsFoundBackup(m_plan.backupFolder, QDateTime::currentDateTime(), m_result.image,
+                                                        &m_result.network, &m_result.mac);
             } catch (const Error &error) {
                 fail(QStringLiteral("%1: the as-found backup cannot be saved (%2); nothing was written")
                          .arg(m_result.port, error.message()));

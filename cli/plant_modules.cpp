@@ -5,6 +5,8 @@
 #include "write_options.h"
 
 #include "error.h"
+#include "field_values.h"
+#include "setting_place.h"
 #include "settings_file_layout.h"
 
 #include <QDir>
@@ -109,12 +111,14 @@ PackSelection partsHolding(const QList<SettingDifference> &differences)
     // network or MAC block.
     PackSelection parts{{}, false, false};
     for (const SettingDifference &difference : differences) {
-        parts.network = parts.network || difference.place == QLatin1String("Net Config");
-        parts.mac = parts.mac || difference.place == QLatin1String("MAC Address");
-        for (const SectionDesc &desc : kSectionTable) {
-            if (difference.place == QLatin1String(desc.name))
-                parts.sections.insert(desc.section);
-        }
+        const SettingsFileLine *line = settingOfKey(difference.key);
+        if (!line)
+            continue;
+        const SettingPlace place = placeOfSetting(*line);
+        parts.network = parts.network || place.part == ModulePart::Network;
+        parts.mac = parts.mac || place.part == ModulePart::Mac;
+        if (place.section)
+            parts.sections.insert(*place.section);
     }
     return parts;
 }

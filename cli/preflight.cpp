@@ -1,14 +1,13 @@
 #include "preflight.h"
 
 #include "port_diagnosis.h"
+#include "special_file.h"
 #include "tcp_address.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-
-#include <sys/stat.h>
 
 namespace korva::cli {
 
@@ -23,19 +22,7 @@ QString swapHint(const QString &usage)
 
 } // namespace
 
-QString specialFileKind(const QString &path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
-        return {};
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(info.st_mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(info.st_mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("a device");
-}
+QString specialFileKind(const QString &path) { return specialFileName(specialFileAt(path)); }
 
 QString settingsFileArgumentProblem(const QString &file, const QString &usage)
 {

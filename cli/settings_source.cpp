@@ -1,7 +1,5 @@
 #include "settings_source.h"
 
-#include "preflight.h"
-
 #include "error.h"
 #include "field_error.h"
 #include "packing.h"
@@ -10,102 +8,66 @@
 #include "settings_file_layout.h"
 
 #include <QDir>
-#include <QFile>
-#include <QHash>
 
 namespace korva::cli {
 
 namespace {
 
-const QHash<QString, int> &lineOfControl()
+// A settings file the command line does not read, in its own words: each
+// names the file first.
+QString refusalText(const SettingsFileError &error)
 {
-    static const QHash<QString, int> lines = [] {
-        QHash<QString, int> map;
-        int n = 0;
-        for (const SettingsFileLine &line : settingsFileLines())
-            map.insert(line.control, ++n);
-        return map;
-    }();
-    return lines;
-}
-
-// The complete lines of a settings file as the reader counts them: the file
-// ends at a byte 0x1A, a line ends at its LF.
-int completeLines(QByteArray bytes)
-{
-    const qsizetype end = bytes.indexOf('\x1A');
-    if (end >= 0)
-        bytes.truncate(end);
-    return int(bytes.count('\n'));
-}
-
-// A settings file's bytes, read with bounds: a real one is 1 to 2 KB of short
-// lines, so anything far past that (a device that never ends, a large binary
-// file) is refused before it is read whole, and what is not a regular file is
-// not opened at all (a pipe without a writer would never answer).
-constexpr qint64 kMostFileBytes = 64 * 1024;
-constexpr qsizetype kLongestLine = 256;
-
-QByteArray settingsFileContent(const QString &path)
-{
-    const QString shown = QDir::toNativeSeparators(path);
-    if (const QString kind = specialFileKind(path); !kind.isEmpty())
-        throw Error(QStringLiteral("%1 is %2, not a settings file").arg(shown, kind));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1: %2").arg(shown, file.errorString()));
-    const QByteArray bytes = file.read(kMostFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("%1: %2").arg(shown, file.errorString()));
-    if (bytes.size() > kMostFileBytes) {
-        throw Error(QStringLiteral("%1 is not a settings file: it is larger than %2 KB, and a settings file "
-                                   "is about 2 KB")
-                        .arg(shown)
-                        .arg(kMostFileBytes / 1024));
+    using Reason = SettingsFileError::Reason;
+    const QString shown = QDir::toNativeSeparators(error.path());
+    switch (error.reason()) {
+    case Reason::NotAFile: return QStringLiteral("%1 is %2, not a settings file").arg(shown, specialFileName(error.kind()));
+    case Reason::CannotOpen:
+    case Reason::CannotRead: return QStringLiteral("%1: %2").arg(shown, error.systemReason());
+    case Reason::TooLarge:
+        return QStringLiteral("%1 is not a settings file: it is larger than %2 KB, and a settings file is about 2 KB")
+            .arg(shown)
+            .arg(SettingsFileError::kMostBytes / 1024);
+    case Reason::LongLine:
+        return QStringLiteral("%1 is not a settings file: its line %2 is longer than %3 bytes")
+            .arg(shown)
+            .arg(error.line())
+            .arg(SettingsFileError::kLongestLine);
     }
-    qsizetype start = 0;
-    for (int line = 1; start < bytes.size(); ++line) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        if (end - start > kLongestLine) {
-            throw Error(QStringLiteral("%1 is not a settings file: its line %2 is longer than %3 bytes")
-                            .arg(shown)
-                            .arg(line)
-                            .arg(kLongestLine));
-        }
-        start = end + 1;
-    }
-    return bytes;
+    return error.message();
 }
 
 } // namespace
 
-int settingLine(const QString &control) { return lineOfControl().value(control, 0); }
+int settingLine(const QString &control)
+{
+    const SettingsFileLine *line = settingOfControl(control);
+    return line ? int(line - settingsFileLines().data()) + 1 : 0;
+}
 
 QString settingCaption(const QString &control)
 {
-    const int line = settingLine(control);
-    return line > 0 ? settingsFileLines()[std::size_t(line - 1)].caption : control;
+    const SettingsFileLine *line = settingOfControl(control);
+    return line ? line->caption : control;
 }
 
 ValuePanel readSettingsFile(const QString &path)
 {
-    const QByteArray bytes = settingsFileContent(path);
-    const int complete = completeLines(bytes);
     ValuePanel panel;
+    int applied = 0;
     try {
-        applySettingsFile(panel, bytes);
+        applied = openSettingsFile(panel, path);
+    } catch (const SettingsFileError &error) {
+        throw Error(refusalText(error));
     } catch (const FieldError &error) {
         throw Error(QStringLiteral("%1 line %2, %3: %4")
                         .arg(QDir::toNativeSeparators(path))
                         .arg(error.line())
                         .arg(error.caption(), error.message()));
     }
-    if (complete < int(kSettingsFileLineCount)) {
+    if (applied < int(kSettingsFileLineCount)) {
         throw Error(QStringLiteral("%1 is not a settings file: it ends after line %2, and a settings file has %3 lines")
                         .arg(QDir::toNativeSeparators(path))
-                        .arg(complete)
+                        .arg(applied)
                         .arg(kSettingsFileLineCount));
     }
     return panel;

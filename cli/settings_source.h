@@ -15,12 +15,11 @@ namespace korva::cli {
 // The settings as the window's controls would hold them: from a settings file,
 // or from what a module answered to its loads.
 
-// A settings file's 125 lines applied to a fresh panel (a UTF-8 byte-order
-// mark first is skipped). Raises Error naming the file, the line, the setting
-// and the text when a line does not convert, and saying it is not a settings
-// file when it holds fewer than 125 complete lines, is not a regular file, is
-// larger than 64 KB or has a line longer than 256 bytes (a real one is 1 to 2
-// KB of short lines).
+// A settings file's 125 lines applied to a fresh panel, read as the window
+// opens one (openSettingsFile, with its bounds). Raises Error in the command
+// line's words: naming the file, the line, the setting and the text when a
+// line does not convert, and saying it is not a settings file when it holds
+// fewer than 125 complete lines or the reader refuses it.
 ValuePanel readSettingsFile(const QString &path);
 
 // The panel as the window shows it after a load-all and the network and MAC

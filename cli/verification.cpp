@@ -1,9 +1,13 @@
 #include "verification.h"
 
 #include "check_tool.h"
+#include "field_error.h"
+#include "field_values.h"
 #include "network_fields.h"
+#include "setting_place.h"
 #include "record_compare.h"
 #include "settings_compare.h"
+#include "settings_file_layout.h"
 
 #include <algorithm>
 
@@ -11,10 +15,10 @@ namespace korva::cli {
 
 namespace {
 
-QString heldLine(const QString &control, const QString &sent, const QString &held)
+QString heldLine(const SettingsFileLine &line, const QString &sent, const QString &held)
 {
     return QStringLiteral("%1: sent %2, holds %3")
-        .arg(settingCaption(control), sent.isEmpty() ? QStringLiteral("(empty)") : sent,
+        .arg(line.caption, sent.isEmpty() ? QStringLiteral("(empty)") : sent,
              held.isEmpty() ? QStringLiteral("(empty)") : held);
 }
 
@@ -34,31 +38,41 @@ QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &se
     }
     QStringList differences;
     for (const SettingDifference &difference : unheldSettings(sentSections, heldImage))
-        differences += heldLine(difference.control, difference.first, difference.second);
+        differences += heldLine(*settingOfKey(difference.key), difference.first, difference.second);
 
-    QStringList controls;
+    // The blocks written, setting by setting: what the module should hold is
+    // what it answered with the settings sent in it.
     NetworkBlock expectedNetwork = heldNetwork;
-    if (network) {
-        for (const FieldDesc &row : ipEditRows()) {
-            expectedNetwork[row.offset] = sent.network[row.offset];
-            if (sent.network[row.offset] != heldNetwork[row.offset])
-                controls += QLatin1String(row.control);
-        }
-    }
     MacBlock expectedMac = heldMac;
-    if (mac) {
-        for (const FieldDesc &row : macEditRows()) {
-            expectedMac[row.offset] = sent.mac[row.offset];
-            if (sent.mac[row.offset] != heldMac[row.offset])
-                controls += QLatin1String(row.control);
+    struct Written {
+        bool wanted;
+        std::span<const quint8> sent;
+        std::span<quint8> expected;
+        std::span<const quint8> held;
+    };
+    const std::array<Written, kBlockTable.size()> written{{
+        {network, sent.network, expectedNetwork, heldNetwork},
+        {mac, sent.mac, expectedMac, heldMac},
+    }};
+    static_assert(kBlockTable[0].part == ModulePart::Network && kBlockTable[1].part == ModulePart::Mac);
+    QList<const SettingsFileLine *> unheld;
+    for (std::size_t b = 0; b < kBlockTable.size(); ++b) {
+        if (!written[b].wanted)
+            continue;
+        for (const FieldDesc &row : kBlockTable[b].rows) {
+            if (!holdsSetting(row))
+                continue;
+            written[b].expected[row.offset] = written[b].sent[row.offset];
+            if (written[b].sent[row.offset] != written[b].held[row.offset])
+                unheld += settingOfControl(QLatin1String(row.control));
         }
     }
-    if (controls.isEmpty())
+    if (unheld.isEmpty())
         return differences;
     const ValuePanel expected = panelOfModule(heldImage, expectedNetwork, expectedMac);
     const ValuePanel held = panelOfModule(heldImage, heldNetwork, heldMac);
-    for (const QString &control : std::as_const(controls))
-        differences += heldLine(control, shownValue(expected, control), shownValue(held, control));
+    for (const SettingsFileLine *line : std::as_const(unheld))
+        differences += heldLine(*line, shownValue(expected, *line), shownValue(held, *line));
     return differences;
 }
 

@@ -147,15 +147,14 @@ void CheckTool::sectionEnded(const OperationResult &result)
             m_sent.clear();
         return;
     }
-    switch (result.operation) {
-    case Operation::ChannelSet: m_sent[channelSection(result.channel - 1)] = result.payload; break;
-    case Operation::AuxSet: m_sent[Section::Aux] = result.payload; break;
-    default:
-        // The serial number the module had is the last load's (a write always
-        // follows one since the port was opened).
-        m_sent[Section::System] = withSerialKept(result.payload, sectionIn(m_session.settingsImage(), Section::System));
-        break;
-    }
+    const std::optional<Section> section = sectionSetBy(result.operation, result.channel);
+    if (!section)
+        return;
+    // The serial number the module had is the last load's (a write always
+    // follows one since the port was opened).
+    m_sent[*section] = *section == Section::System
+                           ? withSerialKept(result.payload, sectionIn(m_session.settingsImage(), Section::System))
+                           : result.payload;
     // The sections of a full send are read back once, after the last.
     if (!m_session.sendAllRunning())
         m_readBackTimer.start();

@@ -24,10 +24,6 @@ ControlsLink::~ControlsLink()
         QObject::disconnect(read);
 }
 
-ModuleRequest *ControlsLink::sendChannel(int tag) { return sendSection(channelOfTag(tag)); }
-ModuleRequest *ControlsLink::sendAux() { return sendSection(Section::Aux); }
-ModuleRequest *ControlsLink::sendSystem() { return sendSection(Section::System); }
-
 std::span<quint8> ControlsLink::stagingOf(Section section)
 {
     // The four channels share one staging record, as the window's sends do.

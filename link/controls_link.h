@@ -26,12 +26,9 @@ public:
     ControlsLink(const ControlsLink &) = delete;
     ControlsLink &operator=(const ControlsLink &) = delete;
 
-    // "Send Set Ch1".."Ch4": the channel is the button's tag modulo four.
-    ModuleRequest *sendChannel(int tag);
-    ModuleRequest *sendAux();
-    ModuleRequest *sendSystem();
     // Packs the section into its staging record and sends it: the one send
-    // every button and the send-all run go through. Returns its request.
+    // every "Send Set" button and the send-all run go through. Returns its
+    // request.
     ModuleRequest *sendSection(Section section);
     // The IP and MAC sets fill their block from the edits first.
     ModuleRequest *setNetwork();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace korva {
@@ -74,6 +75,16 @@ constexpr const SectionDesc &sectionOf(Section section) { return kSectionTable[s
 // The section at send-all position 0..5.
 constexpr Section sectionAt(int position) { return kSectionTable[std::size_t(position)].section; }
 constexpr Section channelSection(int channelIndex) { return Section(channelIndex); }
+// The section a set sends: a channel set's by its channel number 1..4; none
+// for any other operation.
+constexpr std::optional<Section> sectionSetBy(Operation operation, int channel)
+{
+    for (const SectionDesc &desc : kSectionTable) {
+        if (desc.operation == operation && (desc.channel == 0 || desc.channel == channel))
+            return desc.section;
+    }
+    return std::nullopt;
+}
 constexpr bool isChannel(Section section) { return sectionOf(section).channel > 0; }
 
 // The channel a "Send Set Ch" button's tag names: its number modulo four.

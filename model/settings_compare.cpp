@@ -1,9 +1,12 @@
 #include "settings_compare.h"
 
 #include "error.h"
+#include "field_error.h"
+#include "field_values.h"
 #include "packing.h"
 #include "row_walk.h"
 #include "value_panel.h"
+#include "setting_place.h"
 #include "settings_fields.h"
 #include "settings_file_layout.h"
 
@@ -11,42 +14,18 @@ namespace korva {
 
 namespace {
 
-template<typename Rows>
-bool isRowOf(const FieldDesc *row, const Rows &rows)
-{
-    return row >= rows.data() && row < rows.data() + rows.size();
-}
-
 QString orEmpty(const QString &value) { return value.isEmpty() ? QStringLiteral("(empty)") : value; }
 
 } // namespace
 
-QString placeOf(const SettingsFileLine &line)
-{
-    if (line.channel > 0)
-        return QStringLiteral("CH%1").arg(line.channel);
-    if (isRowOf(line.row, kAuxRecordRows))
-        return QStringLiteral("AUX");
-    if (isRowOf(line.row, kSystemRecordRows))
-        return QStringLiteral("SYSTEM");
-    if (isRowOf(line.row, kNetworkBlockRows))
-        return QStringLiteral("Net Config");
-    return QStringLiteral("MAC Address");
-}
+QString placeOf(const SettingsFileLine &line) { return QString::fromLatin1(placeOfSetting(line).name); }
 
-QString shownValue(const ControlPanel &source, const SettingsFileLine &line)
-{
-    if (line.form == ControlKind::CheckBox)
-        return source.isChecked(line.control) ? QStringLiteral("ticked") : QStringLiteral("clear");
-    return source.text(line.control);
-}
+QString shownValue(const ControlPanel &source, const SettingsFileLine &line) { return fieldValue(source, line).shown; }
 
 QString shownValue(const ControlPanel &source, const QString &control)
 {
-    for (const SettingsFileLine &line : settingsFileLines()) {
-        if (line.control == control)
-            return shownValue(source, line);
-    }
+    if (const SettingsFileLine *line = settingOfControl(control))
+        return shownValue(source, *line);
     throw Error(QStringLiteral("No setting control is named %1").arg(control));
 }
 

@@ -42,12 +42,14 @@ fi
 
 jobs=$(nproc)
 # The normal tree: every warning an error, the test suites, and the benchmarks
-# (built here so that they keep compiling; never run by CI). `run` builds in it
-# too, with the same settings, so that `test` afterwards builds only the rest.
+# (built here so that they keep compiling; never run by CI); no debug
+# information, which no test reads. `run` builds in it too, with the same
+# settings, so that `test` afterwards builds only the rest.
 build=build
 configure_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
-        -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=ON -DKORVA_SANITIZE=OFF -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON
+        -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=ON -DKORVA_SANITIZE=OFF -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON \
+        -DKORVA_DEBUG_INFO=0
 }
 
 if [ "$mode" = run ]; then
@@ -70,11 +72,13 @@ stage() {
 show_stages() { ((${#stages[@]})) && printf 'stage times:\n' && printf '  %s\n' "${stages[@]}"; }
 trap show_stages EXIT
 
-# The suites run two at a time; those that wait on the module's 200 ms reply
-# window hold a CTest resource lock, so that no two of them run side by side.
-# A run that finds no tests fails.
+# The suites mostly wait (on the module's 200 ms reply window, on its 500 ms
+# rhythm), so more of them run at once than there are processors; of those
+# that wait on the reply window only a few run side by side (the resource
+# spec the tests folder holds counts them). A run that finds no tests fails.
 run_suites() {
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j $((jobs * 3)) \
+        --resource-spec-file "$here/$1/tests/resources.json"
 }
 
 stage "configure" configure_build
@@ -87,10 +91,12 @@ stage "suites" run_suites "$build"
 # The sanitized programs run several times slower: every deadline a suite
 # keeps grows by the one factor KORVA_TEST_TIME_FACTOR, which the
 # sanitized tree sets (tests/CMakeLists.txt). No suite is run twice. This
-# tree builds without precompiled headers, so that a missing #include fails.
+# tree builds without precompiled headers, so that a missing #include fails,
+# and with line tables only, which is what the sanitizers' reports print.
 sanitize="build-sanitize"
 stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
-    -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF
+    -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
+    -DKORVA_DEBUG_INFO=1
 stage "build (sanitize)" cmake --build "$sanitize" -j "$jobs"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -1,6 +1,7 @@
 #include "as_found_backup.h"
 
 #include "error.h"
+#include "settings_fields.h"
 #include "settings_compare.h"
 #include "settings_file.h"
 #include "settings_file_layout.h"
@@ -115,6 +116,13 @@ QString saveAsFoundBackup(const QString &folder, const QString &serialNumber, co
     }
     throw Error(QStringLiteral("Cannot save a backup of %1 in \"%2\": every name is taken")
                     .arg(safeSerial(serialNumber), QDir::toNativeSeparators(folder)));
+}
+
+QString saveAsFoundBackup(const QString &folder, const QDateTime &time, const SettingsImage &image,
+                          const NetworkBlock *network, const MacBlock *mac)
+{
+    const QString serial = QString::fromLatin1(codec::getText(systemIn(image), kSerialNumberField.offset));
+    return saveAsFoundBackup(folder, serial, time, asFoundFileBytes(image, network, mac));
 }
 
 } // namespace korva

@@ -39,4 +39,9 @@ QString backupFileName(const QString &serialNumber, const QDateTime &time);
 QString saveAsFoundBackup(const QString &folder, const QString &serialNumber, const QDateTime &time,
                           const QByteArray &content);
 
+// Keeps what a module holds (asFoundFileBytes) as a backup named by the serial
+// number its system record holds; as saveAsFoundBackup above.
+QString saveAsFoundBackup(const QString &folder, const QDateTime &time, const SettingsImage &image,
+                          const NetworkBlock *network, const MacBlock *mac);
+
 } // namespace korva

@@ -85,7 +85,7 @@ QByteArray settingsFileBytes(const ControlPanel &panel)
     return bytes;
 }
 
-void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
+int applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
 {
     bytes = withoutByteOrderMark(bytes);
     const qsizetype end = bytes.indexOf(kEndOfFile);
@@ -93,10 +93,11 @@ void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
         bytes.truncate(end);
 
     qsizetype start = 0;
+    int applied = 0;
     for (const SettingsFileLine &line : settingsFileLines()) {
         const qsizetype lineFeed = bytes.indexOf(kLineFeed, start);
         if (lineFeed < 0)
-            return; // the end of the file; a last line without LF is not applied
+            return applied; // the end of the file; a last line without LF is not applied
         QByteArray value = bytes.sliced(start, lineFeed - start).toByteArray();
         value.removeIf([](char c) { return c == kCarriageReturn; });
         start = lineFeed + 1;
@@ -106,7 +107,9 @@ void applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
         } catch (const Error &error) {
             throw FieldError(line, text, error.message());
         }
+        ++applied;
     }
+    return applied;
 }
 
 void saveSettingsFile(const ControlPanel &panel, const QString &path)
@@ -152,20 +155,75 @@ void saveSettingsFile(const ControlPanel &panel, const QString &path)
         throw writeFailed();
 }
 
-void openSettingsFile(ControlPanel &panel, const QString &path)
+namespace {
+
+QString settingsFileErrorText(SettingsFileError::Reason reason, const QString &path, SpecialFile kind,
+                              const QString &systemReason, int line)
 {
+    using Reason = SettingsFileError::Reason;
+    switch (reason) {
+    case Reason::NotAFile:
+        return QStringLiteral("Cannot open the settings file \"%1\": it is %2, not a settings file")
+            .arg(shownPath(path), specialFileName(kind));
+    case Reason::CannotOpen:
+        return QStringLiteral("Cannot open the settings file \"%1\": %2").arg(shownPath(path), systemReason);
+    case Reason::CannotRead:
+        return QStringLiteral("Cannot read the settings file \"%1\": %2").arg(shownPath(path), systemReason);
+    case Reason::TooLarge:
+        return QStringLiteral("Cannot open the settings file \"%1\": it is larger than %2 KB, and a settings file is "
+                              "about 2 KB")
+            .arg(shownPath(path))
+            .arg(SettingsFileError::kMostBytes / 1024);
+    case Reason::LongLine:
+        return QStringLiteral("Cannot open the settings file \"%1\": its line %2 is longer than %3 bytes")
+            .arg(shownPath(path))
+            .arg(line)
+            .arg(SettingsFileError::kLongestLine);
+    }
+    return {};
+}
+
+} // namespace
+
+SettingsFileError::SettingsFileError(Reason reason, const QString &path, const QString &systemReason, int line)
+    : Error(settingsFileErrorText(reason, path, reason == Reason::NotAFile ? specialFileAt(path) : SpecialFile::None,
+                                  systemReason, line))
+    , m_reason(reason)
+    , m_path(path)
+    , m_kind(reason == Reason::NotAFile ? specialFileAt(path) : SpecialFile::None)
+    , m_systemReason(systemReason)
+    , m_line(line)
+{
+}
+
+QByteArray readSettingsFileBytes(const QString &path)
+{
+    using Reason = SettingsFileError::Reason;
+    if (specialFileAt(path) != SpecialFile::None)
+        throw SettingsFileError(Reason::NotAFile, path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot open the settings file \"%1\": %2")
-                        .arg(shownPath(path), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw SettingsFileError(Reason::CannotOpen, path, file.errorString());
+    const QByteArray bytes = file.read(SettingsFileError::kMostBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw SettingsFileError(Reason::CannotRead, path, file.errorString());
+    if (bytes.size() > SettingsFileError::kMostBytes)
+        throw SettingsFileError(Reason::TooLarge, path);
+    qsizetype start = 0;
+    for (int line = 1; start < bytes.size(); ++line) {
+        qsizetype end = bytes.indexOf(kLineFeed, start);
+        if (end < 0)
+            end = bytes.size();
+        if (end - start > SettingsFileError::kLongestLine)
+            throw SettingsFileError(Reason::LongLine, path, {}, line);
+        start = end + 1;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Error(QStringLiteral("Cannot read the settings file \"%1\": %2")
-                        .arg(shownPath(path), file.errorString()));
-    }
-    file.close();
-    applySettingsFile(panel, bytes);
+    return bytes;
+}
+
+int openSettingsFile(ControlPanel &panel, const QString &path)
+{
+    return applySettingsFile(panel, readSettingsFileBytes(path));
 }
 
 } // namespace korva

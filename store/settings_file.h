@@ -1,6 +1,8 @@
 #pragma once
 
 #include "control_panel.h"
+#include "error.h"
+#include "special_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -32,8 +34,9 @@ QByteArray settingsFileBytes(const ControlPanel &panel);
 // lines only (a last line without LF is not applied); lines after the last
 // control are ignored. A line that does not convert raises FieldError with
 // the conversion's message, naming the setting and its line; the lines
-// before it stay applied.
-void applySettingsFile(ControlPanel &panel, QByteArrayView bytes);
+// before it stay applied. Returns how many lines were applied
+// (kSettingsFileLineCount for a whole file).
+int applySettingsFile(ControlPanel &panel, QByteArrayView bytes);
 
 // bytes without the UTF-8 byte-order mark an editor may have put first.
 QByteArrayView withoutByteOrderMark(QByteArrayView bytes);
@@ -47,9 +50,47 @@ QByteArrayView withoutByteOrderMark(QByteArrayView bytes);
 // incomplete, and the message says so.
 void saveSettingsFile(const ControlPanel &panel, const QString &path);
 
-// Reads the whole file at path, then applies it as applySettingsFile does. A
-// file that cannot be read raises Error naming the file and the reason, and
-// no control changes.
-void openSettingsFile(ControlPanel &panel, const QString &path);
+// A file that was not read as a settings file, and why. Its message names
+// the file and the reason; callers with words of their own take the parts.
+class SettingsFileError : public Error
+{
+public:
+    enum class Reason {
+        NotAFile,   // a folder, a pipe, a device: kind() says which
+        CannotOpen, // systemReason() says why
+        CannotRead, // systemReason() says why
+        TooLarge,   // more than kMostBytes
+        LongLine,   // line() is longer than kLongestLine bytes
+    };
+    // A real settings file is 1 to 2 KB of short lines.
+    static constexpr qint64 kMostBytes = 64 * 1024;
+    static constexpr qsizetype kLongestLine = 256;
+
+    SettingsFileError(Reason reason, const QString &path, const QString &systemReason = {}, int line = 0);
+
+    Reason reason() const noexcept { return m_reason; }
+    const QString &path() const noexcept { return m_path; }
+    SpecialFile kind() const noexcept { return m_kind; }
+    const QString &systemReason() const noexcept { return m_systemReason; }
+    int line() const noexcept { return m_line; }
+
+private:
+    Reason m_reason;
+    QString m_path;
+    SpecialFile m_kind = SpecialFile::None;
+    QString m_systemReason;
+    int m_line = 0;
+};
+
+// The bytes of the settings file at path, read with bounds: what is not a
+// regular file is not opened at all, and a file far larger than a settings
+// file, or with a line far longer than any of its lines, is refused before
+// it is read whole. Raises SettingsFileError.
+QByteArray readSettingsFileBytes(const QString &path);
+
+// Reads the file at path (readSettingsFileBytes), then applies it as
+// applySettingsFile does and returns how many lines were applied. A file that
+// cannot be read raises SettingsFileError, and no control changes.
+int openSettingsFile(ControlPanel &panel, const QString &path);
 
 } // namespace korva

@@ -4,10 +4,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/app_layout.cmake)
 add_library(korva_windowsupport STATIC support/window_on_simulator.cpp support/window_on_simulator.h)
 target_link_libraries(korva_windowsupport PUBLIC korva_app korva_testsupport Qt6::Test PRIVATE korva_warnings)
 
-# A suite of the real window against the simulated module (korva410-sim).
+# A suite of the real window against the simulated module (korva410-sim);
+# GROUPS as for korva_add_test.
 function(korva_add_window_test name)
     korva_add_test(${name} TIMED LIBS korva_app korva_sim korva_testsupport korva_windowsupport
-                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
+                   ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>" ${ARGN})
     if(TARGET tst_${name})
         add_dependencies(tst_${name} korva410-sim)
     endif()
@@ -33,14 +34,15 @@ if(TARGET korva410-sim AND TARGET korva_sim)
     korva_add_window_test(end_to_end)
     korva_add_window_test(window_backups)
     if(TARGET tst_window_backups)
-        set_tests_properties(window_backups PROPERTIES RUN_SERIAL TRUE)
         # The command line's backups go beside the window's.
         if(TARGET korva410-cli)
             set_property(TEST window_backups APPEND PROPERTY ENVIRONMENT "KORVA410_CLI=$<TARGET_FILE:korva410-cli>")
             add_dependencies(tst_window_backups korva410-cli)
         endif()
     endif()
-    korva_add_window_test(check_group)
+    korva_add_window_test(check_group GROUPS
+        "compare: compareMarksTheDifferingControls compareWaitsForAnOpenWindow compareWithoutAnAnswer
+         compareCountsTheSerialNumberOnlyWhenUnlocked compareReadsFeedTheNextSet")
     korva_add_window_test(shortcuts)
     korva_add_window_test(window_title)
     # The device going away under the window, with the real message boxes.

@@ -1,6 +1,6 @@
 # The installation: every file it puts in place, checked in a temporary prefix.
 if(UNIX AND NOT APPLE)
-    korva_add_test(install LIBS Qt6::Gui)
+    korva_add_test(install LIBS Qt6::Gui korva_line)
     if(TARGET tst_install)
         target_compile_definitions(tst_install PRIVATE
             "KORVA_CMAKE_COMMAND=\"${CMAKE_COMMAND}\""

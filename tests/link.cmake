@@ -23,3 +23,12 @@ korva_add_test(trace_log LIBS korva_link)
 if(TARGET korva_comport AND UNIX)
     korva_add_test(tcp_port LIBS korva_comport)
 endif()
+# The window's port, which loads the port module when first opened, against the
+# module as built.
+if(TARGET korva410-ports AND TARGET korva410 AND UNIX)
+    korva_add_test(on_demand_port LIBS korva_line ENV "KORVA410_APP=$<TARGET_FILE:korva410>")
+    target_compile_definitions(tst_on_demand_port PRIVATE
+        "KORVA_PORT_MODULE_DIR=\"$<TARGET_FILE_DIR:korva410-ports>\""
+        "KORVA_PORT_MODULE_NAME=\"$<TARGET_FILE_NAME:korva410-ports>\"")
+    add_dependencies(tst_on_demand_port korva410-ports korva410)
+endif()

@@ -57,6 +57,8 @@ QByteArray joined(const QList<QByteArray> &list)
 QByteArray withLine(const QByteArray &file, int line, const QByteArray &text)
 {
     QList<QByteArray> list = lines(file);
+    if (line > list.size())
+        return {}; // not a settings file (a read that failed): the check that uses it fails
     list[line - 1] = text;
     return joined(list);
 }

@@ -1,6 +1,8 @@
 // The installation into a temporary prefix: each program with its man page,
 // the desktop entry, the icons, the metainfo and the licence, checked with the
 // validators a distribution uses.
+#include "port_library.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void initTestCase();
     void programsWithTheirManPages();
     void programsAnswerHelpWithoutADisplay();
+    void windowFindsItsPortModule();
     void manPagesNameEveryOptionOfTheHelp();
     void desktopEntry();
     void icons();
@@ -119,6 +122,16 @@ void TestInstall::programsAnswerHelpWithoutADisplay()
         QVERIFY2(help.exitCode == 0, qPrintable(program + u'\n' + help.err));
         QVERIFY2(help.out.contains(QStringLiteral("--help")), qPrintable(help.out));
     }
+}
+
+// The serial port libraries come as a module the window loads from the
+// installation's private library folder when a port is first opened.
+void TestInstall::windowFindsItsPortModule()
+{
+    const QString folder = korva::installedPortModuleFolder(path(QStringLiteral("bin")));
+    QVERIFY2(folder.startsWith(m_prefix.path() + u'/'), qPrintable(folder));
+    QString problem;
+    QVERIFY2(korva::loadPortLibrary({folder}, &problem), qPrintable(problem));
 }
 
 // The help is where each program's options are defined: every option it

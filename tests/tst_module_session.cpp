@@ -713,9 +713,9 @@ void TestModuleSession::requestEndsOnce()
         request->whenDone(this, [&](const korva::OperationResult &result) { ends << result; });
     };
     switch (e.button) {
-    case Button::Ch2: track(rig->link.sendChannel(1)); break;
-    case Button::Aux: track(rig->link.sendAux()); break;
-    case Button::System: track(rig->link.sendSystem()); break;
+    case Button::Ch2: track(rig->link.sendSection(korva::Section::Channel2)); break;
+    case Button::Aux: track(rig->link.sendSection(korva::Section::Aux)); break;
+    case Button::System: track(rig->link.sendSection(korva::Section::System)); break;
     case Button::Clock: track(session().syncClock()); break;
     case Button::LoadAll: track(session().loadAll()); break;
     case Button::NetSet: track(rig->link.setNetwork()); break;

@@ -15,6 +15,7 @@
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -464,18 +465,41 @@ void TestSettingsFile::badNumberLineStopsWithTheConversionError()
 
 void TestSettingsFile::unreadablePathChangesNothing_data()
 {
-    QTest::addColumn<QString>("name"); // inside a fresh directory
-    QTest::newRow("no such file") << "missing.dat";
-    QTest::newRow("no such directory") << "nowhere/settings.dat";
-    QTest::newRow("a directory") << ".";
+    QTest::addColumn<QString>("name");       // inside a fresh directory
+    QTest::addColumn<QByteArray>("content"); // written there first, unless null
+    QTest::addColumn<bool>("pipe");          // made there first as a named pipe
+    QTest::addColumn<QString>("why");        // what the message says besides the path
+    QTest::newRow("no such file") << "missing.dat" << QByteArray() << false << QString();
+    QTest::newRow("no such directory") << "nowhere/settings.dat" << QByteArray() << false << QString();
+    QTest::newRow("a directory") << "." << QByteArray() << false << "a folder";
+    // A real settings file is 1 to 2 KB of short lines: far more is refused
+    // before it is read whole, and a pipe without a writer is never opened.
+    QTest::newRow("larger than 64 KB") << "big.dat" << QByteArray("0\r\n").repeated(21846) << false
+                                       << "larger than 64 KB";
+    QTest::newRow("a line longer than 256 bytes") << "long.dat" << "Pump\r\n" + QByteArray(257, 'x') + "\r\n" << false
+                                                  << "line 2 is longer than 256 bytes";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a named pipe") << "pipe.dat" << QByteArray() << true << "a named pipe";
+#endif
 }
 
 void TestSettingsFile::unreadablePathChangesNothing()
 {
     QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, pipe);
+    QFETCH(QString, why);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = QDir::cleanPath(dir.filePath(name));
+    if (!content.isNull())
+        writeFile(path, content);
+#ifdef Q_OS_UNIX
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#else
+    Q_UNUSED(pipe);
+#endif
 
     FakePanel panel;
     try {
@@ -483,6 +507,7 @@ void TestSettingsFile::unreadablePathChangesNothing()
         QFAIL("no error raised");
     } catch (const korva::Error &error) {
         QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(why), qPrintable(error.message()));
     }
     verifySamePanel(panel, FakePanel());
 }

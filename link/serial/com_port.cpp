@@ -3,6 +3,7 @@
 #include "error.h"
 #include "input_waiting.h"
 #include "port_diagnosis.h"
+#include "port_list.h"
 
 #include <QScopeGuard>
 #include <QSerialPortInfo>
@@ -16,15 +17,6 @@
 #endif
 
 namespace korva {
-
-QString defaultPortName()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM1");
-#else
-    return QStringLiteral("/dev/ttyS0");
-#endif
-}
 
 bool ComPort::portNameLess(const QString &a, const QString &b)
 {
@@ -82,7 +74,7 @@ bool lineHungUp([[maybe_unused]] const QSerialPort &port)
 } // namespace
 
 ComPort::ComPort(QObject *parent)
-    : Port(parent)
+    : SerialLine(parent)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &ComPort::onErrorOccurred);
     connect(&m_port, &QSerialPort::readyRead, this, &ComPort::onReadyRead);
@@ -339,6 +331,11 @@ void ComPort::applySettings(const LineSettings &settings)
     if (!refused.isEmpty())
         raise(tr("Serial port %1 refuses the %2").arg(m_settings.portName, refused.join(QLatin1String(", "))));
     setModemLinesInactive();
+}
+
+QList<PortInfo> ComPort::portChoices() const
+{
+    return systemPorts();
 }
 
 QStringList ComPort::availablePorts()

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "line_settings.h"
-#include "port.h"
+#include "serial_line.h"
 #include "tcp_port.h"
 
 #include <QSerialPort>
@@ -23,7 +22,7 @@ namespace korva {
 // A port named "tcp://HOST:PORT" is a module behind a serial device server:
 // the line then runs over a TcpPort, and the serial settings are the server's
 // (kept here, not applied).
-class ComPort : public Port
+class ComPort : public SerialLine
 {
     Q_OBJECT
 public:
@@ -41,12 +40,12 @@ public:
     void Flush() override;
     void CollectArrived() override;
 
-    const LineSettings &settings() const { return m_settings; }
-    // Takes all settings at once. On an open port they take effect at once; a
-    // changed port name closes the port and opens the newly named one, raising
-    // Error when that fails (the port is closed then). Unlike Close, the
-    // change of name lets bytes already written leave for the old device.
-    void applySettings(const LineSettings &settings);
+    const LineSettings &settings() const override { return m_settings; }
+    // Unlike Close, a change of name lets bytes already written leave for the
+    // old device.
+    void applySettings(const LineSettings &settings) override;
+    // systemPorts().
+    QList<PortInfo> portChoices() const override;
 
     // The speed the line runs at with the current settings.
     qint32 effectiveBaudRate() const;

@@ -3,23 +3,10 @@
 #include "com_port.h"
 
 #include <QSerialPortInfo>
-#include <QStringList>
 
 #include <algorithm>
 
 namespace korva {
-
-QString PortInfo::details() const
-{
-    QStringList parts;
-    for (const QString &part : {description, manufacturer}) {
-        if (!part.trimmed().isEmpty())
-            parts << part.trimmed();
-    }
-    if (!serialNumber.trimmed().isEmpty())
-        parts << QStringLiteral("serial number %1").arg(serialNumber.trimmed());
-    return parts.join(QLatin1String(", "));
-}
 
 QList<PortInfo> systemPorts()
 {

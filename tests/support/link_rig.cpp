@@ -46,9 +46,9 @@ void LinkRig::press(Button button)
     case Ch1:
     case Ch2:
     case Ch3:
-    case Ch4: heard(link.sendChannel(int(button) - int(Ch1))); break;
-    case Aux: heard(link.sendAux()); break;
-    case System: heard(link.sendSystem()); break;
+    case Ch4: heard(link.sendSection(korva::channelSection(int(button) - int(Ch1)))); break;
+    case Aux: heard(link.sendSection(korva::Section::Aux)); break;
+    case System: heard(link.sendSection(korva::Section::System)); break;
     case Clock: heard(session.syncClock()); break;
     case LoadAll: heard(session.loadAll()); break;
     case NetSet: heard(link.setNetwork()); break;

@@ -1,8 +1,8 @@
 #include "tcp_address.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace korva {
 
@@ -26,6 +26,22 @@ bool isHostName(const QString &host)
     return true;
 }
 
+// An IPv6 address, with or without a scope ("fe80::1%eth0"), blanks around
+// it allowed.
+bool isIpv6Address(const QString &text)
+{
+    QString address = text.trimmed();
+    if (const qsizetype scope = address.indexOf(QLatin1Char('%')); scope >= 0) {
+        if (address.indexOf(QLatin1Char('%'), scope + 1) >= 0)
+            return false;
+        address.truncate(scope);
+    }
+    QUrl url;
+    url.setHost(QLatin1Char('[') + address + QLatin1Char(']'), QUrl::StrictMode);
+    // A bracketed host that is no IPv6 address (an IPvFuture "v1.x") has no colon.
+    return url.isValid() && url.host().contains(QLatin1Char(':'));
+}
+
 // What is wrong with host, or nothing. Digits and dots only must make an IPv4
 // address (no "10.0.0.300" taken as a name).
 QString hostProblem(const QString &host, bool bracketed)
@@ -33,10 +49,7 @@ QString hostProblem(const QString &host, bool bracketed)
     if (host.isEmpty())
         return tr("no host is given");
     if (bracketed) {
-        const QHostAddress address(host);
-        return !address.isNull() && address.protocol() == QAbstractSocket::IPv6Protocol
-                   ? QString()
-                   : tr("'%1' is not an IPv6 address").arg(host);
+        return isIpv6Address(host) ? QString() : tr("'%1' is not an IPv6 address").arg(host);
     }
     static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
     if (numeric.match(host).hasMatch()) {
