@@ -1,7 +1,9 @@
 // apply from a plant list to racks of 1, 16, 64 and 256 simulated modules,
-// on their pseudo-terminals and behind a serial device server (ser2net) over
-// TCP, two sections differing per module: wall time and CPU of the command
-// line; then the second apply (nothing to change) beside one read.
+// on their pseudo-terminals, behind a serial device server (ser2net) over TCP
+// (racks up to 64: ser2net opens each module's terminal as it is connected,
+// which a larger rack outruns) and on the simulator's own TCP ports, two
+// sections differing per module: wall time and CPU of the command line; then
+// the second apply (nothing to change) beside one read.
 //
 // bench_apply_rack [--unpaced] [--pty-only] [counts...]   (default 1 16 64 256; one run each)
 //
@@ -28,6 +30,14 @@ namespace {
 
 constexpr int kLineBaud = 115200;
 constexpr int kPerSimulator = 128;
+constexpr int kMostBehindSer2net = 64;
+
+// How the command line reaches the modules.
+enum class Line { Pty, Ser2net, SimTcp };
+const char *lineName(Line line)
+{
+    return line == Line::Pty ? "pty" : line == Line::Ser2net ? "ser2net" : "simtcp";
+}
 // Two sections differ from what every module holds: CH1's name and CH3's danger level.
 constexpr int kLineCh1Name = 1;
 constexpr int kLineCh3Danger = 56;
@@ -85,7 +95,7 @@ struct Sample {
     Timed read;
 };
 
-bool measure(int count, bool tcp, bool paced, Sample &sample)
+bool measure(int count, Line line, bool paced, Sample &sample)
 {
     QTemporaryDir dir;
     // One simulator serves at most kPerSimulator modules; a larger rack takes several.
@@ -98,12 +108,15 @@ bool measure(int count, bool tcp, bool paced, Sample &sample)
                                  QStringLiteral("--quiet")};
         if (paced)
             simArguments << QStringLiteral("--baud") << QString::number(kLineBaud);
+        if (line == Line::SimTcp)
+            simArguments << QStringLiteral("--tcp") << QStringLiteral("0");
         auto sim = std::make_unique<QProcess>();
         sim->start(QStringLiteral(KORVA410_SIM_BUILT), simArguments);
         int printed = 0;
+        QStringList names;
         while (printed < here && sim->waitForReadyRead(10000)) {
             while (sim->canReadLine()) {
-                sim->readLine();
+                names += QString::fromLocal8Bit(sim->readLine()).trimmed();
                 ++printed;
             }
         }
@@ -112,11 +125,12 @@ bool measure(int count, bool tcp, bool paced, Sample &sample)
             return false;
         }
         for (int n = 1; n <= here; ++n)
-            devices += QFileInfo(QDir(links).filePath(QStringLiteral("module%1").arg(n))).canonicalFilePath();
+            devices += line == Line::SimTcp ? names.at(n - 1)
+                                            : QFileInfo(QDir(links).filePath(QStringLiteral("module%1").arg(n))).canonicalFilePath();
         simulators.push_back(std::move(sim));
     }
     std::unique_ptr<DeviceServer> server;
-    if (tcp) {
+    if (line == Line::Ser2net) {
         server = std::make_unique<DeviceServer>(devices);
         if (!server->problem().isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(server->problem()));
@@ -185,19 +199,23 @@ int main(int argc, char *argv[])
 
     std::printf("apply to a rack of simulated modules, two sections differing per module (one run each), %s\n",
                 paced ? "the simulator sending at 115200 baud" : "the simulator unpaced");
-    std::printf("%-4s %8s %9s %9s %8s %10s %9s %8s %9s  %s\n", "line", "modules", "wall s", "CPU s", "vs one",
+    std::printf("%-7s %5s %9s %9s %8s %10s %9s %8s %9s  %s\n", "line", "mods", "wall s", "CPU s", "vs one",
                 "again s", "read s", "again/rd", "again CPU", "load average");
-    for (const bool tcp : {false, true}) {
-        if (tcp && !tcpToo)
+    for (const Line line : {Line::Pty, Line::Ser2net, Line::SimTcp}) {
+        if (line != Line::Pty && !tcpToo)
             continue;
         double one = 0;
         for (const int count : counts) {
+            if (line == Line::Ser2net && count > kMostBehindSer2net)
+                continue;
             Sample sample;
-            if (!measure(count, tcp, paced, sample))
-                return 1;
+            if (!measure(count, line, paced, sample)) {
+                std::printf("%-7s %5d failed (see above)  %s\n", lineName(line), count, qPrintable(loadAverage()));
+                continue;
+            }
             if (count == 1)
                 one = sample.apply.wall;
-            std::printf("%-4s %8d %9.2f %9.3f %7.2fx %10.2f %9.2f %7.2fx %9.3f  %s\n", tcp ? "tcp" : "pty", count,
+            std::printf("%-7s %5d %9.2f %9.3f %7.2fx %10.2f %9.2f %7.2fx %9.3f  %s\n", lineName(line), count,
                         sample.apply.wall, sample.apply.cpu, one > 0 ? sample.apply.wall / one : 0.0, sample.again.wall,
                         sample.read.wall, sample.again.wall / sample.read.wall, sample.again.cpu,
                         qPrintable(loadAverage()));

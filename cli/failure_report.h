@@ -23,7 +23,7 @@ QString resultText(const JobResult &result);
 // One line on standard error for each module of a run that failed:
 // "korva410-cli VERB: " with its error (which names the port) and
 // failureDetails(), so that a script that keeps only standard error learns
-// why, whatever the table and the JSON on standard output say.
+// why from it alone. (With --json the JSON is the one place for them.)
 void reportFailures(const QString &verb, const std::vector<JobResult> &results);
 
 // The command that writes the as-found backup back to the module.

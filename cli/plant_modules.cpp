@@ -154,25 +154,30 @@ JobPlan applyPlan(const PlantModule &module, const QString &backupFolder)
     return plan;
 }
 
-QStringList plantUnusualValues(const QList<PlantModule> &modules, const QString &listName)
+QStringList moduleUnusualValues(const PlantModule &module, const QString &listName)
 {
     KeptIdentity everyPart{};
     everyPart.fill(true);
     const QStringList identity = keptControls(everyPart);
-    QStringList found;
-    for (const PlantModule &module : modules) {
-        const JobPlan plan = applyPlan(module, {});
-        // The identity is the row's or the module's own, never the file's.
-        found += unusualValues(module.file, plan.selection(), QDir::toNativeSeparators(module.row.file), identity);
-        QStringList notFromRow;
-        for (const SettingsFileLine &line : settingsFileLines()) {
-            if (identity.contains(line.control) && !keptControls(plan.keep).contains(line.control))
-                continue;
-            notFromRow += line.control;
-        }
-        for (const QString &value : unusualValues(plantTarget(module, module.file), plan.selection(), {}, notFromRow))
-            found += QStringLiteral("%1 line %2: %3").arg(listName).arg(module.row.line).arg(value);
+    const JobPlan plan = applyPlan(module, {});
+    // The identity is the row's or the module's own, never the file's.
+    QStringList found = unusualValues(module.file, plan.selection(), QDir::toNativeSeparators(module.row.file), identity);
+    QStringList notFromRow;
+    for (const SettingsFileLine &line : settingsFileLines()) {
+        if (identity.contains(line.control) && !keptControls(plan.keep).contains(line.control))
+            continue;
+        notFromRow += line.control;
     }
+    for (const QString &value : unusualValues(plantTarget(module, module.file), plan.selection(), {}, notFromRow))
+        found += QStringLiteral("%1 line %2: %3").arg(listName).arg(module.row.line).arg(value);
+    return found;
+}
+
+QStringList plantUnusualValues(const QList<PlantModule> &modules, const QString &listName)
+{
+    QStringList found;
+    for (const PlantModule &module : modules)
+        found += moduleUnusualValues(module, listName);
     found.removeDuplicates();
     return found;
 }

@@ -52,6 +52,8 @@ JobPlan applyPlan(const PlantModule &module, const QString &backupFolder);
 // user rarely means (see unusualValues), each once: a file's named by the file
 // and its line, a row's identity by the list (listName) and the row's line.
 QStringList plantUnusualValues(const QList<PlantModule> &modules, const QString &listName);
+// Those of one module.
+QStringList moduleUnusualValues(const PlantModule &module, const QString &listName);
 
 // "module3 (Pump 3 DE)", or the port alone for a row without a tag.
 QString moduleName(const PlantRow &row);

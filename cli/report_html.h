@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,6 +29,7 @@ struct ReportEntry {
     std::optional<ValuePanel> before; // as found; none when not read
     std::optional<ValuePanel> after;  // as left (apply) or as the list would leave it (plan)
     QString backup;       // the as-found backup, when one was kept
+    QStringList unusual;  // values a module takes but a user rarely means, as the run warned of them
 };
 
 struct ReportRun {

@@ -97,6 +97,14 @@ QByteArray modulePage(const ReportEntry &entry, const ReportRun &run)
                            "<code>korva410-cli read %1</code> gives for the module; a later read that gives the same "
                            "digest shows that nothing has changed since.</p>\n")
                 .arg(escaped(entry.row.port));
+    if (!entry.unusual.isEmpty()) {
+        html += QStringLiteral("<h2>Warnings</h2>\n<p>Values a module takes but a user rarely means; they were %1 as "
+                               "they stand:</p>\n<ul class=\"warnings\">\n")
+                    .arg(run.kind == ReportKind::Plan ? QStringLiteral("to be sent") : QStringLiteral("sent"));
+        for (const QString &warning : entry.unusual)
+            html += QStringLiteral("<li>%1</li>\n").arg(escaped(warning));
+        html += QStringLiteral("</ul>\n");
+    }
     html += QStringLiteral("<h2>Settings</h2>\n") + settingsTable(entry, run);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();

@@ -18,6 +18,7 @@ tr.changed td { background: #fff2a8; font-weight: bold; }
 .ok { color: #0a6b12; font-weight: bold; }
 .failed { color: #b00020; font-weight: bold; }
 .note { color: #444; font-size: 8.5pt; }
+ul.warnings li { color: #8a4b00; }
 code { font-family: "DejaVu Sans Mono", monospace; font-size: 8.5pt; word-break: break-all; }
 @page { size: A4; margin: 15mm 12mm; }
 @media print {

@@ -142,7 +142,8 @@ int runApply(const QStringList &arguments)
                                     ? QStringLiteral("written and verified: %1").arg(written.join(QLatin1String(", ")))
                                     : QStringLiteral("nothing to change");
         entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
-                                   verificationText(result), before, after, result.backupPath});
+                                   verificationText(result), before, after, result.backupPath,
+                                   moduleUnusualValues(module, QFileInfo(listPath).fileName())});
     }
     const int unchanged = int(modules.size()) - changed - int(std::count_if(results.begin(), results.end(), [](const JobResult &r) {
                                                               return !r.ok && !r.wroteAnything();
@@ -161,7 +162,8 @@ int runApply(const QStringList &arguments)
                 .arg(modules.size()).arg(changed).arg(unchanged).arg(failed)
                 .arg(changed == 0 ? QStringLiteral("; nothing was written") : QString()));
     }
-    reportFailures(QStringLiteral("apply"), results);
+    if (!asJson)
+        reportFailures(QStringLiteral("apply"), results);
     if (verb.parser().isSet(report) && !writeRunReport(QStringLiteral("apply"), verb.parser().value(report), entries, run))
         failed = std::max(failed, 1);
     const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });

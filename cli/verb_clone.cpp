@@ -164,7 +164,7 @@ int runClone(const QStringList &arguments)
     const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });
     if (noneOpened && failed > 0)
         err(QStringLiteral("korva410-cli clone: no port opened; nothing was written"));
-    else
+    else if (!asJson)
         reportFailures(QStringLiteral("clone"), results);
     return failed == 0 ? Success : noneOpened ? Unusable : Failed;
 }

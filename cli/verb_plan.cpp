@@ -118,7 +118,7 @@ int runPlan(const QStringList &arguments)
                 out(QStringLiteral("  ") + changeLine(difference));
         }
         entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
-                                   QStringLiteral("nothing was written (plan)"), planned.asFound, planned.target, {}});
+                                   QStringLiteral("nothing was written (plan)"), planned.asFound, planned.target, {}, {}});
     }
     if (asJson) {
         outBytes(QJsonDocument(QJsonObject{{QStringLiteral("list"), QDir::toNativeSeparators(listPath)},

@@ -10,6 +10,7 @@
 #include "pty_server.h"
 #include "rack_identity.h"
 #include "simulated_module.h"
+#include "tcp_bridge.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,6 +49,7 @@ int fail(const QString &message)
 struct RackModule {
     std::unique_ptr<korva::SimulatedModule> module;
     std::unique_ptr<korva::PtyServer> server;
+    std::unique_ptr<korva::TcpBridge> bridge; // with --tcp
 };
 
 } // namespace
@@ -89,7 +91,13 @@ int main(int argc, char *argv[])
                        "payload or frame that comes over longer than its bytes take on such a line (default: as "
                        "fast as the terminal takes them)."),
         QStringLiteral("rate"));
-    parser.addOptions({linkOption, countOption, linkDirOption, faultOption, logOption, quietOption, baudOption});
+    const QCommandLineOption tcpOption(
+        QStringLiteral("tcp"),
+        QStringLiteral("Also serve each module on a raw TCP port of 127.0.0.1, as a serial device server does: "
+                       "module n on <port> + n - 1 (0: any free ports). Prints tcp://127.0.0.1:PORT for each "
+                       "module instead of its device path; for racks too large to bridge one by one."),
+        QStringLiteral("port"));
+    parser.addOptions({linkOption, countOption, linkDirOption, faultOption, logOption, quietOption, baudOption, tcpOption});
     std::vector<QCommandLineOption> faultOptions;
     for (const korva::FaultArgument &argument : korva::faultArguments()) {
         faultOptions.emplace_back(QLatin1String(argument.name), QLatin1String(argument.description),
@@ -115,6 +123,16 @@ int main(int argc, char *argv[])
                             .arg(kMinBaud)
                             .arg(kMaxBaud)
                             .arg(parser.value(baudOption)));
+    }
+
+    int tcpBase = -1;
+    if (parser.isSet(tcpOption)) {
+        bool tcpOk = false;
+        tcpBase = parser.value(tcpOption).toInt(&tcpOk);
+        if (!tcpOk || tcpBase < 0 || (tcpBase > 0 && tcpBase + count - 1 > 65535))
+            return fail(QStringLiteral("--tcp needs a port from 1 to %1 (or 0), not '%2'")
+                            .arg(65536 - count)
+                            .arg(parser.value(tcpOption)));
     }
 
     korva::FaultOptions common;
@@ -202,6 +220,13 @@ int main(int argc, char *argv[])
                 app.quit();
         });
         ++serving;
+        if (tcpBase >= 0) {
+            entry.bridge = std::make_unique<korva::TcpBridge>();
+            if (!entry.bridge->start(entry.server->devicePath(), quint16(tcpBase == 0 ? 0 : tcpBase + n - 1))) {
+                std::fprintf(stderr, "korva410-sim: %s\n", qPrintable(entry.bridge->errorString()));
+                return 1;
+            }
+        }
         logLine(QStringLiteral("korva410-sim: %1serving %2%3")
                     .arg(prefix, entry.server->devicePath(),
                          link.isEmpty() ? QString() : QStringLiteral(" (linked as %1)").arg(link)));
@@ -214,8 +239,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const auto closeAll = [&rack] {
-        for (RackModule &entry : rack)
+        for (RackModule &entry : rack) {
+            entry.bridge.reset();
             entry.server->close();
+        }
     };
     QSocketNotifier signalNotifier(signalPipe[1], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
@@ -233,8 +260,10 @@ int main(int argc, char *argv[])
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    for (const RackModule &entry : rack)
-        std::printf("%s\n", qPrintable(entry.server->devicePath()));
+    for (const RackModule &entry : rack) {
+        std::printf("%s\n", entry.bridge ? qPrintable(QStringLiteral("tcp://127.0.0.1:%1").arg(entry.bridge->port()))
+                                          : qPrintable(entry.server->devicePath()));
+    }
     std::fflush(stdout);
 
     const int status = app.exec();

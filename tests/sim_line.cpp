@@ -46,6 +46,7 @@ public:
         calls.append({PortCall::Transmit, QByteArray(1, byte)});
     }
     void Flush() override { m_inner.Flush(); }
+    void CollectArrived() override { m_inner.CollectArrived(); }
 
 private:
     korva::Port &m_inner;

@@ -1233,7 +1233,7 @@ void TestCli::planApplyAndApplyAgain()
     QVERIFY(writeFile(list, QStringLiteral("tag,port,file,serial,slave,ip,mac\r\n"
                                            "Pump 1 DE,%1,files/m1.dat,,,,\r\n"
                                            "Pump 2,%2,files/m2.dat,,,,\r\n"
-                                           "Fan 3,%3,files/m3.dat,,42,192.168.0.99,02:00:00:00:00:03\r\n"
+                                           "Fan 3,%3,files/m3.dat,,0,192.168.0.99,02:00:00:00:00:03\r\n"
                                            "Fan 4,%4,files/m4.dat,21070418,10,192.168.0.43,00:1A:2B:3C:4D:F1\r\n")
                                 .arg(rack.port(1), rack.port(2), rack.port(3), rack.port(4))
                                 .toUtf8()));
@@ -1274,7 +1274,7 @@ void TestCli::planApplyAndApplyAgain()
     QCOMPARE(rack.stored(3), QStringList({"stored the system record", "stored the network block", "stored the MAC block"}));
     QCOMPARE(rack.stored(4), QStringList());
     QByteArray third = own[2];
-    const QMap<int, QByteArray> given{{kLineSlave, "42"}, {kLineIp4, "99"}, {120, "02"}, {121, "00"},
+    const QMap<int, QByteArray> given{{kLineSlave, "0"}, {kLineIp4, "99"}, {120, "02"}, {121, "00"},
                                       {122, "00"}, {123, "00"}, {124, "00"}, {125, "03"}};
     for (auto it = given.cbegin(); it != given.cend(); ++it)
         third = withLine(third, it.key(), it.value());
@@ -1294,6 +1294,12 @@ void TestCli::planApplyAndApplyAgain()
     QVERIFY(page.contains(QString::fromLatin1(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex())));
     QVERIFY(!page.contains(QLatin1String("http")));
     QVERIFY(readFile(QDir(report).filePath(QStringLiteral("index.html"))).contains("href=\"01-pump-1-de.html\""));
+    // The row's slave number 0 (Modbus broadcast) is warned of on Fan 3's page as apply warned of it, and only there.
+    const QString warning = QStringLiteral("plant.csv line 4: Slave No.: 0 ");
+    QVERIFY2(QString::fromLocal8Bit(apply.err).contains(QLatin1String("warning: ") + warning), apply.err.constData());
+    const QString fanPage = QString::fromUtf8(readFile(QDir(report).filePath(QStringLiteral("03-fan-3.html"))));
+    QVERIFY2(fanPage.contains(QLatin1String("<li>") + warning), qPrintable(fanPage));
+    QVERIFY(!page.contains(QLatin1String("Warnings")));
 
     // Run again, nothing is written, nothing backed up, and it says so.
     QStringList setsBefore;

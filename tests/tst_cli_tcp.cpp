@@ -42,16 +42,24 @@ struct Run {
     QByteArray err;
 };
 
-// A rack of simulated modules, reached on their pseudo-terminals or, with a
-// device server, over TCP.
+// How the modules of a rack are reached.
+enum class Reach { Terminals, DeviceServer, SimulatorTcp };
+
+// A rack of simulated modules, reached on their pseudo-terminals or over TCP:
+// through a device server, or on the simulator's own TCP ports.
 class Modules
 {
 public:
-    Modules(int count, bool behindDeviceServer)
+    Modules(int count, bool behindDeviceServer) : Modules(count, behindDeviceServer ? Reach::DeviceServer : Reach::Terminals) {}
+    Modules(int count, Reach reach)
     {
+        const bool behindDeviceServer = reach == Reach::DeviceServer;
         m_log = QDir(m_dir.path()).filePath(QStringLiteral("exchange.log"));
         m_sim.setProgram(qEnvironmentVariable("KORVA410_SIM"));
-        m_sim.setArguments({QStringLiteral("--count"), QString::number(count), QStringLiteral("--log"), m_log});
+        QStringList arguments{QStringLiteral("--count"), QString::number(count), QStringLiteral("--log"), m_log};
+        if (reach == Reach::SimulatorTcp)
+            arguments << QStringLiteral("--tcp") << QStringLiteral("0");
+        m_sim.setArguments(arguments);
         m_sim.start();
         m_sim.waitForStarted(10000);
         while (m_devices.size() < count && (m_sim.canReadLine() || m_sim.waitForReadyRead(10000)))
@@ -103,6 +111,8 @@ Run cli(const QStringList &arguments)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Reach)
+
 class TestCliTcp : public QObject
 {
     Q_OBJECT
@@ -133,15 +143,16 @@ void TestCliTcp::initTestCase()
 
 void TestCliTcp::lines_data()
 {
-    QTest::addColumn<bool>("behindDeviceServer");
-    QTest::newRow("pseudo-terminals") << false;
-    QTest::newRow("device server (ser2net)") << true;
+    QTest::addColumn<Reach>("reach");
+    QTest::newRow("pseudo-terminals") << Reach::Terminals;
+    QTest::newRow("device server (ser2net)") << Reach::DeviceServer;
+    QTest::newRow("the simulator's own TCP ports") << Reach::SimulatorTcp;
 }
 
 void TestCliTcp::readWriteAndClone()
 {
-    QFETCH(bool, behindDeviceServer);
-    Modules modules(2, behindDeviceServer);
+    QFETCH(Reach, reach);
+    Modules modules(2, reach);
     QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
     const QString file = QDir(m_work.path()).filePath(QStringLiteral("module.dat"));
     const QString backups = QDir(m_work.path()).filePath(QStringLiteral("backups"));
@@ -197,8 +208,8 @@ void TestCliTcp::connectionDroppedMidWrite()
 // A plant list of two modules, one to change: plan, apply, plan again.
 void TestCliTcp::planAndApply()
 {
-    QFETCH(bool, behindDeviceServer);
-    Modules modules(2, behindDeviceServer);
+    QFETCH(Reach, reach);
+    Modules modules(2, reach);
     QVERIFY2(modules.problem().isEmpty(), qPrintable(modules.problem()));
     const QDir work(m_work.path());
     const QByteArray first = cli({QStringLiteral("read"), modules.port(1)}).out;

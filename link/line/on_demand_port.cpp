@@ -109,6 +109,12 @@ void OnDemandPort::Flush()
     check(m_line->flush());
 }
 
+void OnDemandPort::CollectArrived()
+{
+    if (m_line)
+        m_line->collectArrived();
+}
+
 void OnDemandPort::applySettings(const LineSettings &settings)
 {
     m_settings = settings;

@@ -35,6 +35,7 @@ public:
     void Write(const QByteArray &bytes) override;
     void TransmitChar(char byte) override;
     void Flush() override;
+    void CollectArrived() override;
 
     const LineSettings &settings() const override { return m_settings; }
     void applySettings(const LineSettings &settings) override;

@@ -42,6 +42,7 @@ public:
     virtual QString write(const QByteArray &bytes) = 0;
     virtual QString transmit(char byte) = 0;
     virtual QString flush() = 0;
+    virtual void collectArrived() = 0;
     virtual QString setCustomBaudRate(qint32 baud) = 0;
     virtual QString applySettings(const LineSettings &settings) = 0;
 };
@@ -61,7 +62,7 @@ protected:
 // The module's one exported function: its library for this interface's
 // version, or null when it was built for another.
 inline constexpr char kPortLibraryEntry[] = "korva_port_library";
-inline constexpr int kPortLibraryVersion = 1;
+inline constexpr int kPortLibraryVersion = 2;
 using PortLibraryEntry = const PortLibrary *(*)(int version);
 
 // Where an installation whose programs are in programFolder keeps the module:

@@ -44,6 +44,7 @@ public:
     QString write(const QByteArray &bytes) override { return failureOf([&] { m_port.Write(bytes); }); }
     QString transmit(char byte) override { return failureOf([&] { m_port.TransmitChar(byte); }); }
     QString flush() override { return failureOf([this] { m_port.Flush(); }); }
+    void collectArrived() override { m_port.CollectArrived(); }
     QString setCustomBaudRate(qint32 baud) override { return failureOf([&] { m_port.setCustomBaudRate(baud); }); }
     QString applySettings(const LineSettings &settings) override
     {
