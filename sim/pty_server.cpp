@@ -1,6 +1,7 @@
 #include "pty_server.h"
 
 #include "line_rate.h"
+#include "descriptor_io.h"
 #include "simulated_module.h"
 
 #include <QCoreApplication>
@@ -44,11 +45,6 @@ constexpr qint64 kTakeLimitMs = 1000;
 constexpr qint64 kNsPerMs = 1000 * 1000;
 // How long the terminal may take to hand bytes written to it on to its reader.
 constexpr qint64 kHandOnMs = 20;
-
-QString systemError(const char *what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 } // namespace
 
@@ -414,18 +410,7 @@ void PtyServer::releaseArrived()
 
 void PtyServer::onWritable()
 {
-    while (!m_pending.isEmpty()) {
-        const ssize_t n = ::write(m_master, m_pending.constData(), static_cast<size_t>(m_pending.size()));
-        if (n > 0) {
-            m_pending.remove(0, static_cast<qsizetype>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break; // EAGAIN: the terminal's buffer is full; wait until it drains
-    }
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(!m_pending.isEmpty());
+    writeWhatFits(m_master, m_pending, m_writeNotifier);
 }
 
 } // namespace korva

@@ -1,5 +1,7 @@
 #include "tcp_bridge.h"
 
+#include "descriptor_io.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -20,11 +22,6 @@ namespace {
 // Connections waiting to be taken: a rack's client connects to all its
 // modules at once.
 constexpr int kBacklog = 64;
-
-QString systemError(const char *what)
-{
-    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-}
 
 // Everything that waits at fd, without waiting; false once the other end has gone.
 bool drain(int fd, QByteArray &into)
@@ -92,7 +89,7 @@ bool TcpBridge::start(const QString &device, quint16 port)
     connect(m_deviceReadable, &QSocketNotifier::activated, this, &TcpBridge::onDeviceReadable);
     m_deviceWritable = new QSocketNotifier(m_device, QSocketNotifier::Write, this);
     m_deviceWritable->setEnabled(false);
-    connect(m_deviceWritable, &QSocketNotifier::activated, this, [this] { pump(m_device, m_toDevice, m_deviceWritable); });
+    connect(m_deviceWritable, &QSocketNotifier::activated, this, [this] { writeWhatFits(m_device, m_toDevice, m_deviceWritable); });
     m_listenerReadable = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
     connect(m_listenerReadable, &QSocketNotifier::activated, this, &TcpBridge::onConnection);
     return true;
@@ -113,7 +110,7 @@ void TcpBridge::onConnection()
         connect(m_clientReadable, &QSocketNotifier::activated, this, &TcpBridge::onClientReadable);
         m_clientWritable = new QSocketNotifier(m_client, QSocketNotifier::Write, this);
         m_clientWritable->setEnabled(false);
-        connect(m_clientWritable, &QSocketNotifier::activated, this, [this] { pump(m_client, m_toClient, m_clientWritable); });
+        connect(m_clientWritable, &QSocketNotifier::activated, this, [this] { writeWhatFits(m_client, m_toClient, m_clientWritable); });
     }
 }
 
@@ -125,13 +122,13 @@ void TcpBridge::onDeviceReadable()
     if (m_client < 0 || arrived.isEmpty())
         return;
     m_toClient.append(arrived);
-    pump(m_client, m_toClient, m_clientWritable);
+    writeWhatFits(m_client, m_toClient, m_clientWritable);
 }
 
 void TcpBridge::onClientReadable()
 {
     const bool open = drain(m_client, m_toDevice);
-    pump(m_device, m_toDevice, m_deviceWritable);
+    writeWhatFits(m_device, m_toDevice, m_deviceWritable);
     if (!open)
         dropClient();
 }
@@ -146,22 +143,6 @@ void TcpBridge::dropClient()
         ::close(m_client);
     m_client = -1;
     m_toClient.clear();
-}
-
-void TcpBridge::pump(int fd, QByteArray &pending, QSocketNotifier *writable)
-{
-    while (!pending.isEmpty()) {
-        const ssize_t n = ::write(fd, pending.constData(), static_cast<size_t>(pending.size()));
-        if (n > 0) {
-            pending.remove(0, static_cast<qsizetype>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        break; // full for now (or gone: the reader sees that)
-    }
-    if (writable)
-        writable->setEnabled(!pending.isEmpty());
 }
 
 } // namespace korva

@@ -32,8 +32,6 @@ private:
     void onDeviceReadable();
     void onClientReadable();
     void dropClient();
-    // Writes what is pending to fd; the rest waits for writable.
-    static void pump(int fd, QByteArray &pending, QSocketNotifier *writable);
 
     int m_device = -1;
     int m_listener = -1;
