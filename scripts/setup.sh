@@ -76,11 +76,10 @@ trap show_stages EXIT
 
 # The suites mostly wait (on the module's 200 ms reply window, on its 500 ms
 # rhythm), so more of them run at once than there are processors; of those
-# that wait on the reply window only a few run side by side (the resource
-# spec the tests folder holds counts them). A run that finds no tests fails.
+# that wait on the reply window only a few run side by side (each holds one
+# of a few locks the tests folder declares). A run that finds no tests fails.
 run_suites() {
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j $((jobs * 3)) \
-        --resource-spec-file "$here/$1/tests/resources.json"
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j $((jobs * 3))
 }
 
 stage "configure" configure_build
