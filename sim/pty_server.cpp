@@ -1,7 +1,8 @@
 #include "pty_server.h"
 
-#include "line_rate.h"
 #include "descriptor_io.h"
+#include "device_watch.h"
+#include "line_rate.h"
 #include "simulated_module.h"
 
 #include <QCoreApplication>
@@ -28,9 +29,6 @@
 #include <unistd.h>
 #include <utility>
 
-#ifdef Q_OS_LINUX
-#include <sys/inotify.h>
-#endif
 
 namespace korva {
 
@@ -149,22 +147,10 @@ bool PtyServer::makeLink(const QString &path)
 
 void PtyServer::watchOpens(const char *device)
 {
-#ifdef Q_OS_LINUX
     // Watched only after the server's own open, so every event is a client's.
-    m_watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_watch < 0)
-        return;
-    if (::inotify_add_watch(m_watch, device, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
-        ::close(m_watch);
-        m_watch = -1;
-        return;
-    }
-    m_clients = 0;
-    m_watchNotifier = new QSocketNotifier(m_watch, QSocketNotifier::Read, this);
-    connect(m_watchNotifier, &QSocketNotifier::activated, this, &PtyServer::onDeviceOpenedOrClosed);
-#else
-    Q_UNUSED(device);
-#endif
+    m_watching = DeviceWatch::add(this, device, [this](bool closed) { onDeviceOpenedOrClosed(closed); });
+    if (m_watching)
+        m_clients = 0;
 }
 
 void PtyServer::requestCensus(PtyServer *server)
@@ -268,7 +254,7 @@ void PtyServer::runCensus()
 
 void PtyServer::takeCount(int held)
 {
-    if (m_watch < 0)
+    if (!m_watching)
         return;
     const int before = m_clients;
     m_clients = held;
@@ -282,38 +268,18 @@ void PtyServer::takeCount(int held)
         Q_EMIT clientCountChanged(m_clients);
 }
 
-void PtyServer::onDeviceOpenedOrClosed()
+void PtyServer::onDeviceOpenedOrClosed(bool closed)
 {
-#ifdef Q_OS_LINUX
-    alignas(inotify_event) char buffer[4096];
-    bool closedSomewhere = false;
-    for (;;) {
-        const ssize_t n = ::read(m_watch, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // EAGAIN: all read
-        for (ssize_t at = 0; at < n;) {
-            const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-            if (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_Q_OVERFLOW))
-                closedSomewhere = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    m_closedSinceCount = m_closedSinceCount || closedSomewhere;
+    m_closedSinceCount = m_closedSinceCount || closed;
     requestCensus(this);
-#endif
 }
 
 void PtyServer::close()
 {
     const bool wasOpen = isOpen();
     censusWaiting.remove(this);
-    delete m_watchNotifier;
-    m_watchNotifier = nullptr;
-    if (m_watch >= 0)
-        ::close(m_watch);
-    m_watch = -1;
+    DeviceWatch::remove(this);
+    m_watching = false;
     m_clients = -1;
     delete m_readNotifier;
     m_readNotifier = nullptr;

@@ -78,7 +78,7 @@ private:
     void send(const QByteArray &bytes);
     void releaseArrived();
     void watchOpens(const char *device);
-    void onDeviceOpenedOrClosed();
+    void onDeviceOpenedOrClosed(bool closed);
     // One look through every process's descriptors answers all the servers
     // of the process that asked since the last look, a moment after the last
     // one asked: a rack whose devices are opened at once costs one look, not
@@ -94,8 +94,7 @@ private:
     int m_slave = -1;
     QSocketNotifier *m_readNotifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
-    int m_watch = -1;
-    QSocketNotifier *m_watchNotifier = nullptr;
+    bool m_watching = false;
     int m_clients = -1;
     bool m_closedSinceCount = false;
     QByteArray m_pending; // arrived at the far end, not yet taken by the terminal

@@ -4,6 +4,7 @@
 #include "pty_server.h"
 #include "simulated_module.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -13,11 +14,13 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <memory>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 using korva::PtyServer;
 using korva::SimulatedModule;
@@ -74,6 +77,7 @@ private Q_SLOTS:
     void pacedAnswerComesOverTheLineInPieces_data();
     void pacedAnswerComesOverTheLineInPieces();
     void answersWhileLookingForHolders();
+    void aRackTakesOneInotifyInstance();
 };
 
 void TestPtyServer::exclusiveModeEndsWithItsClient_data()
@@ -296,6 +300,47 @@ void TestPtyServer::answersWhileLookingForHolders()
     QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 1, 10000);
     ::close(fd);
     QTRY_COMPARE_WITH_TIMEOUT(server.clientCount(), 0, 10000);
+}
+
+// Instances are few per user (128 by default): a simulator serving a rack of
+// hundreds of modules must not take one per module, or the modules past the
+// limit, and every other simulator of the user, stop clearing the mode.
+void TestPtyServer::aRackTakesOneInotifyInstance()
+{
+    const auto instancesHeld = [] {
+        int held = 0;
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[64] = {};
+            const QByteArray path = QFile::encodeName(descriptors.filePath(fd));
+            if (::readlink(path.constData(), target, sizeof target - 1) > 0)
+                held += QByteArrayView(target) == "anon_inode:inotify";
+        }
+        return held;
+    };
+    const int before = instancesHeld();
+    std::vector<std::unique_ptr<SimulatedModule>> modules;
+    std::vector<std::unique_ptr<PtyServer>> rack;
+    for (int i = 0; i < 3; ++i) {
+        modules.push_back(std::make_unique<SimulatedModule>());
+        rack.push_back(std::make_unique<PtyServer>(*modules.back()));
+        QVERIFY2(rack.back()->open(), qPrintable(rack.back()->errorString()));
+        QCOMPARE(rack.back()->clientCount(), 0);
+    }
+    QCOMPARE(instancesHeld(), before + 1);
+
+    // Each still hears of its own device only.
+    const int client = openDevice(*rack[1]);
+    QVERIFY(client >= 0);
+    QTRY_COMPARE(rack[1]->clientCount(), 1);
+    QCOMPARE(rack[0]->clientCount(), 0);
+    QCOMPARE(rack[2]->clientCount(), 0);
+    rack[0]->close();
+    ::close(client);
+    QTRY_COMPARE(rack[1]->clientCount(), 0);
+
+    rack.clear();
+    QCOMPARE(instancesHeld(), before);
 }
 
 QTEST_GUILESS_MAIN(TestPtyServer)
