@@ -135,10 +135,12 @@ private Q_SLOTS:
     }
 
     // An answer later than the reply window is no answer: its bytes are not
-    // kept (they are traced as stray) and the next command starts clean.
+    // kept (they are traced as stray) and the next command starts clean. What
+    // the port holds when the window's close is handled counts, so the answer
+    // comes well after it: a loaded machine may handle the close late.
     void lateAnswer()
     {
-        SimulatorProcess sim({"--delay", "300"});
+        SimulatorProcess sim({"--delay", "700"});
         auto form = windowOn(sim);
         qsizetype stray = 0;
         connect(&form->session(), &korva::ModuleSession::traced, this, [&](const korva::TraceEvent &event) {
