@@ -158,13 +158,33 @@ void ModuleJob::start()
         return;
     m_clock.start();
     setState(QStringLiteral("opening"));
-    try {
-        m_session = openSession(m_result.port);
-        m_result.opened = true;
-    } catch (const Error &error) {
-        fail(error.message());
+    if (m_threads) {
+        m_threads->open(m_result.port, this,
+                        [this](std::unique_ptr<Port> port, const QString &error) { begin(std::move(port), error); });
         return;
     }
+    std::unique_ptr<Port> port;
+    QString error;
+    try {
+        port = openPort(m_result.port);
+    } catch (const Error &failure) {
+        error = failure.message();
+    }
+    begin(std::move(port), error);
+}
+
+void ModuleJob::begin(std::unique_ptr<Port> port, const QString &error)
+{
+    // Stopped while the port was opening: it closes unused.
+    if (m_finished)
+        return;
+    if (!port) {
+        fail(error);
+        return;
+    }
+    m_port = std::move(port);
+    m_session = std::make_unique<ModuleSession>(*m_port);
+    m_result.opened = true;
     ModuleSession *session = m_session.get();
     connect(session, &ModuleSession::lineLost, this, [this](const QString &) {
         fail(QStringLiteral("%1: the device vanished while %2").arg(m_result.port, m_state));
@@ -535,7 +555,18 @@ void ModuleJob::finishEnd()
         disconnect(m_session.get(), nullptr, this, nullptr);
         // Closed once the session's own handler has returned; nothing is sent
         // in between (no step runs now).
-        QTimer::singleShot(0, m_session.get(), [session = m_session.get()] { session->close(); });
+        QTimer::singleShot(0, this, [this] {
+            if (!m_threads) {
+                m_session->close();
+                return;
+            }
+            // The session lets go of the port, which closes on a thread of
+            // its own.
+            m_session->cancelReplyWindow();
+            m_reader.reset();
+            m_session.reset();
+            m_threads->close(std::move(m_port));
+        });
     }
     m_state = m_result.ok ? QStringLiteral("done") : QStringLiteral("failed");
     Q_EMIT progressed();

@@ -72,7 +72,9 @@ private:
     // The line to a device server for a tcp:// name, made and opened.
     void openRemote();
 
-    QSerialPort m_port;
+    // A child, so that the open port moves with this object to another thread
+    // (its notifiers with it).
+    QSerialPort m_port{this};
     // The line while the port is named tcp://HOST:PORT and open (or dropped).
     std::unique_ptr<TcpPort> m_remote;
     LineSettings m_settings;
