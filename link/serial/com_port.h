@@ -64,6 +64,10 @@ public:
     // explainOpenFailure); empty, as it starts: the window's words.
     void setRetryAdvice(const QString &retry) { m_retryAdvice = retry; }
 
+protected:
+    // Drops a notice of bytes to read that finds none waiting (see Open).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void onReadyRead();
