@@ -16,7 +16,7 @@ namespace {
 
 // The ports of a run open, and close, this many at a time on threads of their
 // own.
-constexpr int kOpeningAtOnce = 8;
+constexpr int kOpeningAtOnce = 16;
 
 QString seconds(qint64 ms) { return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'f', 1); }
 
