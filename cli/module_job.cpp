@@ -266,7 +266,8 @@ void ModuleJob::afterAsFoundRead()
         try {
             const ValuePanel target = m_plan.target(asFound);
             if (m_plan.narrow) {
-                const PackSelection differing = m_plan.narrow(asFound, target);
+                const PackSelection differing = holdsAlready(target) ? PackSelection{SectionSet(), false, false}
+                                                                    : m_plan.narrow(asFound, target);
                 for (const Section section : kSections)
                     m_plan.sections.set(section, m_plan.sections.contains(section) && differing.sections.contains(section));
                 m_plan.network = m_plan.network && differing.network;
@@ -321,6 +322,22 @@ void ModuleJob::afterAsFoundRead()
                     [this] { afterReadBack(); });
     else
         m_steps.push_back(Step{m_state, {}, false, {}, [this] { succeed(); }});
+}
+
+// True when the module holds, byte for byte, what every part the plan may
+// write would be written with: then no setting differs, and the comparison
+// setting by setting is left out. A value that does not pack is left to it.
+bool ModuleJob::holdsAlready(const ValuePanel &target) const
+{
+    PackedSettings packed;
+    try {
+        packed = packSettings(target, m_result.image, m_result.network, m_result.mac, m_plan.source, m_plan.selection());
+    } catch (const Error &) {
+        return false;
+    }
+    keepIdentity(packed, m_plan.keep, m_result.image, m_result.network, m_result.mac);
+    // The parts not chosen are packed as found.
+    return packed.image == m_result.image && packed.network == m_result.network && packed.mac == m_result.mac;
 }
 
 void ModuleJob::afterReadBack()

@@ -142,6 +142,7 @@ private:
     void completeStep();
     void failOperation(const OperationResult &result);
     void afterAsFoundRead();
+    bool holdsAlready(const ValuePanel &target) const;
     void afterReadBack();
     void runNextStep();
     qint64 nsBeforeNextStep(bool writesNext) const;
