@@ -158,13 +158,33 @@ void ModuleJob::start()
         return;
     m_clock.start();
     setState(QStringLiteral("opening"));
-    try {
-        m_session = openSession(m_result.port);
-        m_result.opened = true;
-    } catch (const Error &error) {
-        fail(error.message());
+    if (m_threads) {
+        m_threads->open(m_result.port, this,
+                        [this](std::unique_ptr<Port> port, const QString &error) { begin(std::move(port), error); });
         return;
     }
+    std::unique_ptr<Port> port;
+    QString error;
+    try {
+        port = openPort(m_result.port);
+    } catch (const Error &failure) {
+        error = failure.message();
+    }
+    begin(std::move(port), error);
+}
+
+void ModuleJob::begin(std::unique_ptr<Port> port, const QString &error)
+{
+    // Stopped while the port was opening: it closes unused.
+    if (m_finished)
+        return;
+    if (!port) {
+        fail(error);
+        return;
+    }
+    m_port = std::move(port);
+    m_session = std::make_unique<ModuleSession>(*m_port);
+    m_result.opened = true;
     ModuleSession *session = m_session.get();
     connect(session, &ModuleSession::lineLost, this, [this](const QString &) {
         fail(QStringLiteral("%1: the device vanished while %2").arg(m_result.port, m_state));
@@ -246,7 +266,8 @@ void ModuleJob::afterAsFoundRead()
         try {
             const ValuePanel target = m_plan.target(asFound);
             if (m_plan.narrow) {
-                const PackSelection differing = m_plan.narrow(asFound, target);
+                const PackSelection differing = holdsAlready(target) ? PackSelection{SectionSet(), false, false}
+                                                                    : m_plan.narrow(asFound, target);
                 for (const Section section : kSections)
                     m_plan.sections.set(section, m_plan.sections.contains(section) && differing.sections.contains(section));
                 m_plan.network = m_plan.network && differing.network;
@@ -301,6 +322,22 @@ void ModuleJob::afterAsFoundRead()
                     [this] { afterReadBack(); });
     else
         m_steps.push_back(Step{m_state, {}, false, {}, [this] { succeed(); }});
+}
+
+// True when the module holds, byte for byte, what every part the plan may
+// write would be written with: then no setting differs, and the comparison
+// setting by setting is left out. A value that does not pack is left to it.
+bool ModuleJob::holdsAlready(const ValuePanel &target) const
+{
+    PackedSettings packed;
+    try {
+        packed = packSettings(target, m_result.image, m_result.network, m_result.mac, m_plan.source, m_plan.selection());
+    } catch (const Error &) {
+        return false;
+    }
+    keepIdentity(packed, m_plan.keep, m_result.image, m_result.network, m_result.mac);
+    // The parts not chosen are packed as found.
+    return packed.image == m_result.image && packed.network == m_result.network && packed.mac == m_result.mac;
 }
 
 void ModuleJob::afterReadBack()
@@ -535,7 +572,18 @@ void ModuleJob::finishEnd()
         disconnect(m_session.get(), nullptr, this, nullptr);
         // Closed once the session's own handler has returned; nothing is sent
         // in between (no step runs now).
-        QTimer::singleShot(0, m_session.get(), [session = m_session.get()] { session->close(); });
+        QTimer::singleShot(0, this, [this] {
+            if (!m_threads) {
+                m_session->close();
+                return;
+            }
+            // The session lets go of the port, which closes on a thread of
+            // its own.
+            m_session->cancelReplyWindow();
+            m_reader.reset();
+            m_session.reset();
+            m_threads->close(std::move(m_port));
+        });
     }
     m_state = m_result.ok ? QStringLiteral("done") : QStringLiteral("failed");
     Q_EMIT progressed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kept_identity.h"
+#include "port_threads.h"
 #include "settings_source.h"
 
 #include "module_session.h"
@@ -100,6 +101,9 @@ public:
     ModuleJob(QString port, JobPlan plan, QObject *parent = nullptr);
     ~ModuleJob() override;
 
+    // Opens and closes the port on those threads instead of in start and at
+    // the end.
+    void openThrough(PortThreads *threads) { m_threads = threads; }
     void start();
     // Ends the run as soon as it may: a section whose reply window is open
     // still gets its payload; nothing new is started. The result is a
@@ -127,6 +131,8 @@ private:
         int part = -1; // the part of m_result.parts it writes, if any
     };
 
+    // Runs the plan on the port once it is open (none: it did not open).
+    void begin(std::unique_ptr<Port> port, const QString &error);
     // The parts the plan writes, none of them written yet.
     void listParts();
     void addReadStep(const QString &label, ReadParts parts, std::function<void()> then);
@@ -136,6 +142,7 @@ private:
     void completeStep();
     void failOperation(const OperationResult &result);
     void afterAsFoundRead();
+    bool holdsAlready(const ValuePanel &target) const;
     void afterReadBack();
     void runNextStep();
     qint64 nsBeforeNextStep(bool writesNext) const;
@@ -147,6 +154,8 @@ private:
 
     JobPlan m_plan;
     JobResult m_result;
+    PortThreads *m_threads = nullptr;
+    std::unique_ptr<Port> m_port; // outlives the session on it
     std::unique_ptr<ModuleSession> m_session;
     std::unique_ptr<SettingsReader> m_reader;
     std::deque<Step> m_steps;

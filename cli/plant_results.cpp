@@ -20,14 +20,17 @@ std::optional<ValuePanel> asFoundPanel(const JobResult &result)
     return panelOfModule(result.image, result.network, result.mac);
 }
 
+bool asLeftKnown(const JobResult &result)
+{
+    return result.readAsFound && (!result.wroteAnything() || result.ok);
+}
+
 std::optional<ValuePanel> asLeftPanel(const JobResult &result)
 {
-    if (!result.readAsFound)
+    if (!asLeftKnown(result))
         return std::nullopt;
     if (!result.wroteAnything())
         return panelOfModule(result.image, result.network, result.mac);
-    if (!result.ok)
-        return std::nullopt;
     return panelOfModule(result.heldImage.value_or(result.image), result.heldNetwork.value_or(result.network),
                          result.heldMac.value_or(result.mac));
 }

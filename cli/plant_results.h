@@ -25,6 +25,8 @@ std::optional<ValuePanel> asFoundPanel(const JobResult &result);
 // What the module holds after the run: as found when nothing was written, as
 // read back after a verified write; none when a write failed (not known).
 std::optional<ValuePanel> asLeftPanel(const JobResult &result);
+// Whether that is known, without making the panel.
+bool asLeftKnown(const JobResult &result);
 
 // "CH1 Point Name: Pump -> Pump DE" ((empty) for an empty value).
 QString changeLine(const SettingDifference &difference);

@@ -4,7 +4,7 @@
 
 namespace korva::cli {
 
-std::unique_ptr<ModuleSession> openSession(const QString &portName)
+std::unique_ptr<Port> openPort(const QString &portName)
 {
     auto port = std::make_unique<ComPort>();
     LineSettings settings;
@@ -12,7 +12,13 @@ std::unique_ptr<ModuleSession> openSession(const QString &portName)
     port->applySettings(settings);
     port->setCustomBaudRate(settings.baudRate);
     port->setRetryAdvice(QStringLiteral("run the command again"));
-    auto session = std::make_unique<ModuleSession>(std::move(port));
+    port->Open();
+    return port;
+}
+
+std::unique_ptr<ModuleSession> openSession(const QString &portName)
+{
+    auto session = std::make_unique<ModuleSession>(openPort(portName));
     session->open();
     return session;
 }

@@ -8,9 +8,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <optional>
+
 namespace korva::cli {
 
 namespace {
+
+// The ports of a run open, and close, this many at a time on threads of their
+// own.
+constexpr int kOpeningAtOnce = 16;
 
 QString seconds(qint64 ms) { return QStringLiteral("%1 s").arg(double(ms) / 1000.0, 0, 'f', 1); }
 
@@ -36,6 +42,10 @@ std::vector<JobResult> runJobs(const QStringList &ports, const JobPlan &plan, Pr
 std::vector<JobResult> runJobs(const QStringList &ports, const std::vector<JobPlan> &plans, Progress progress)
 {
     QEventLoop loop;
+    // Outlives the jobs: a port that opens for a job already gone is closed.
+    std::optional<PortThreads> portThreads;
+    if (ports.size() > 1)
+        portThreads.emplace(std::min(kOpeningAtOnce, int(ports.size())));
     std::vector<std::unique_ptr<ModuleJob>> jobs;
     int portWidth = 0;
     for (const QString &port : ports)
@@ -63,6 +73,8 @@ std::vector<JobResult> runJobs(const QStringList &ports, const std::vector<JobPl
     for (qsizetype i = 0; i < ports.size(); ++i) {
         auto job = std::make_unique<ModuleJob>(ports.at(i), plans.at(std::size_t(i)));
         ModuleJob *raw = job.get();
+        if (portThreads)
+            raw->openThrough(&*portThreads);
         if (progress == Progress::Lines) {
             QObject::connect(raw, &ModuleJob::progressed, &loop, [raw, portWidth, last = QString()]() mutable {
                 if (raw->stateText() == last)

@@ -108,6 +108,7 @@ int runApply(const QStringList &arguments)
     const bool asJson = verb.parser().isSet(json);
     const std::vector<JobResult> results = runJobs(ports, plans, plantProgress(asJson));
 
+    const bool withReport = verb.parser().isSet(report);
     int changed = 0;
     int failed = 0;
     QJsonArray modulesJson;
@@ -116,10 +117,13 @@ int runApply(const QStringList &arguments)
     for (qsizetype i = 0; i < modules.size(); ++i) {
         const PlantModule &module = modules.at(i);
         const JobResult &result = results.at(std::size_t(i));
-        const std::optional<ValuePanel> before = asFoundPanel(result);
-        const std::optional<ValuePanel> after = asLeftPanel(result);
-        const QList<SettingDifference> changes = before && after ? plantDifferences(*before, *after)
-                                                                 : QList<SettingDifference>();
+        // A module not written to was left as found: nothing changed, and
+        // its settings are shown only in the report.
+        const bool wrote = result.wroteAnything();
+        const std::optional<ValuePanel> before = wrote || withReport ? asFoundPanel(result) : std::nullopt;
+        const std::optional<ValuePanel> after = wrote ? asLeftPanel(result) : before;
+        const QList<SettingDifference> changes = wrote && before && after ? plantDifferences(*before, *after)
+                                                                          : QList<SettingDifference>();
         failed += result.ok ? 0 : 1;
         changed += result.wroteAnything() ? 1 : 0;
         const QStringList written = result.partsThat(PartWrite::Written) + result.partsThat(PartWrite::InPart);
@@ -128,7 +132,7 @@ int runApply(const QStringList &arguments)
             object.insert(QStringLiteral("tag"), module.row.tag);
             object.insert(QStringLiteral("file"), QDir::toNativeSeparators(module.row.file));
             object.insert(QStringLiteral("changed"), result.wroteAnything());
-            if (after)
+            if (asLeftKnown(result))
                 object.insert(QStringLiteral("settings"), changesJson(changes));
             modulesJson.append(object);
         }
@@ -141,9 +145,10 @@ int runApply(const QStringList &arguments)
                                 : result.wroteAnything()
                                     ? QStringLiteral("written and verified: %1").arg(written.join(QLatin1String(", ")))
                                     : QStringLiteral("nothing to change");
-        entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
-                                   verificationText(result), before, after, result.backupPath,
-                                   moduleUnusualValues(module, QFileInfo(listPath).fileName())});
+        if (withReport)
+            entries.append(ReportEntry{module.row, result.serial, run.started.addMSecs(result.elapsedMs), result.ok, outcome,
+                                       verificationText(result), before, after, result.backupPath,
+                                       moduleUnusualValues(module, QFileInfo(listPath).fileName())});
     }
     const int unchanged = int(modules.size()) - changed - int(std::count_if(results.begin(), results.end(), [](const JobResult &r) {
                                                               return !r.ok && !r.wroteAnything();
@@ -164,7 +169,7 @@ int runApply(const QStringList &arguments)
     }
     if (!asJson)
         reportFailures(QStringLiteral("apply"), results);
-    if (verb.parser().isSet(report) && !writeRunReport(QStringLiteral("apply"), verb.parser().value(report), entries, run))
+    if (withReport && !writeRunReport(QStringLiteral("apply"), verb.parser().value(report), entries, run))
         failed = std::max(failed, 1);
     const bool noneOpened = std::none_of(results.begin(), results.end(), [](const JobResult &r) { return r.opened; });
     return failed == 0 ? Success : noneOpened ? Unusable : Failed;

@@ -134,6 +134,7 @@ private Q_SLOTS:
     void loadAllArrivesThroughRxChar();
     void arrivedBytesAreCollectedWithoutTheEventLoop_data();
     void arrivedBytesAreCollectedWithoutTheEventLoop();
+    void bytesTakenBeforeTheirNotificationAreNoLineError();
     void transmitCharKeepsCallOrder();
     void payloadLeavesInOneWriteAtFlush();
     void settingsReachTheDevice();
@@ -321,6 +322,58 @@ void TestComPort::arrivedBytesAreCollectedWithoutTheEventLoop()
         port.CollectArrived();
     QCOMPARE(receiver.bytes, sent);
     QVERIFY(port.Connected());
+}
+
+// The event loop sees bytes waiting on two ports at once; handling the first
+// takes in the second's (as the close of a reply window does) before the
+// second's own notice is handled, which then finds nothing to read. That is
+// no line error: both ports stay open with every byte reported once.
+void TestComPort::bytesTakenBeforeTheirNotificationAreNoLineError()
+{
+    const QByteArray sent = imageBytes(korva::SimulatedModule::factoryImage());
+    TerminalEnd ends[2];
+    ComPort ports[2];
+    std::unique_ptr<Receiver> receivers[2];
+    // A second descriptor of each device, opened before the port locks it:
+    // it tells when the bytes have arrived, and never reads them.
+    int watches[2] = {-1, -1};
+    const auto closeWatches = qScopeGuard([&watches] {
+        for (const int fd : watches) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    QStringList lineErrors;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(ends[i].isOpen());
+        watches[i] = ::open(QFile::encodeName(ends[i].devicePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(watches[i] >= 0);
+        ports[i].applySettings(on(ports[i], ends[i].devicePath()));
+        ports[i].Open();
+        receivers[i] = std::make_unique<Receiver>(ports[i]);
+        connect(&ports[i], &ComPort::LineError, this, [&lineErrors](const QString &text) { lineErrors += text; });
+    }
+    bool collected = false;
+    for (int i = 0; i < 2; ++i) {
+        connect(&ports[i], &ComPort::RxChar, this, [&ports, &collected, i] {
+            if (!std::exchange(collected, true))
+                ports[1 - i].CollectArrived();
+        });
+    }
+    for (const TerminalEnd &end : ends)
+        QVERIFY(end.write(sent));
+    // Both have arrived before the event loop looks at the ports.
+    for (const int watch : watches) {
+        pollfd fd{watch, POLLIN, 0};
+        QVERIFY(::poll(&fd, 1, 10000) > 0 && (fd.revents & POLLIN) != 0);
+    }
+    QTRY_VERIFY(receivers[0]->bytes.size() >= sent.size() && receivers[1]->bytes.size() >= sent.size());
+    QVERIFY(collected);
+    QVERIFY2(lineErrors.isEmpty(), qPrintable(lineErrors.join(QLatin1Char('\n'))));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(receivers[i]->bytes, sent);
+        QVERIFY(ports[i].Connected());
+    }
 }
 
 void TestComPort::transmitCharKeepsCallOrder()

@@ -5,7 +5,9 @@
 #include "port_diagnosis.h"
 #include "port_list.h"
 
+#include <QEvent>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QSerialPortInfo>
 #include <QtGlobal>
 
@@ -168,7 +170,25 @@ void ComPort::Open()
         m_port.close();
         throw;
     }
+#ifdef Q_OS_UNIX
+    // The event loop can tell of bytes that CollectArrived has taken in by
+    // the time the notice is handled; the read it makes then finds nothing,
+    // which the serial port would report as a read error. Such a notice is
+    // dropped here; a line that hung up is still told.
+    const QList<QSocketNotifier *> notifiers = m_port.findChildren<QSocketNotifier *>();
+    for (QSocketNotifier *notifier : notifiers) {
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->installEventFilter(this);
+    }
+#endif
     Q_EMIT ConnectedChanged(true);
+}
+
+bool ComPort::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::SockAct && m_port.isOpen() && !inputWaiting(m_port.handle()))
+        return true;
+    return SerialLine::eventFilter(watched, event);
 }
 
 void ComPort::setModemLinesInactive()

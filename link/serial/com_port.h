@@ -64,6 +64,10 @@ public:
     // explainOpenFailure); empty, as it starts: the window's words.
     void setRetryAdvice(const QString &retry) { m_retryAdvice = retry; }
 
+protected:
+    // Drops a notice of bytes to read that finds none waiting (see Open).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void onReadyRead();
@@ -72,7 +76,9 @@ private:
     // The line to a device server for a tcp:// name, made and opened.
     void openRemote();
 
-    QSerialPort m_port;
+    // A child, so that the open port moves with this object to another thread
+    // (its notifiers with it).
+    QSerialPort m_port{this};
     // The line while the port is named tcp://HOST:PORT and open (or dropped).
     std::unique_ptr<TcpPort> m_remote;
     LineSettings m_settings;
