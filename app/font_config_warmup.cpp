@@ -1,22 +1,24 @@
 #include "font_config_warmup.h"
 
-#include <system_error>
+#include <QLibrary>
 
-#ifdef KORVA_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
+#include <system_error>
 
 FontConfigWarmUp::FontConfigWarmUp()
 {
-#ifdef KORVA_FONTCONFIG
-    // Fontconfig keeps the configuration it loads first; the font database
-    // of the toolkit asks for it again later and finds it loaded. Where no
-    // thread can be started the toolkit loads it as it would anyway.
+    // Fontconfig keeps the configuration it loads first; the toolkit's font
+    // database asks for it again later and finds it loaded. It is the
+    // toolkit's own fontconfig, already loaded with it: where the toolkit
+    // uses none, there is nothing to do. Where no thread can be started the
+    // toolkit loads it as it would anyway.
     try {
-        m_thread = std::thread([] { FcInit(); });
+        m_thread = std::thread([] {
+            QLibrary fontconfig(QStringLiteral("fontconfig"), 1);
+            if (auto init = reinterpret_cast<int (*)()>(fontconfig.resolve("FcInit")))
+                init();
+        });
     } catch (const std::system_error &) {
     }
-#endif
 }
 
 FontConfigWarmUp::~FontConfigWarmUp() { wait(); }

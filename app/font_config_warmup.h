@@ -7,8 +7,7 @@
 // desktop that is about as much work as a bare window's whole start-up. A
 // FontConfigWarmUp has it done on a thread of its own while the application
 // object connects to the display, and wait() returns once it is done, so
-// that the window's first font finds it ready. Where the program is built
-// without fontconfig it does nothing.
+// that the window's first font finds it ready.
 class FontConfigWarmUp
 {
 public:
