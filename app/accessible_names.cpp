@@ -1,5 +1,6 @@
 #include "accessible_names.h"
 
+#include "named_widgets.h"
 #include "settings_file_layout.h"
 
 #include <QAccessible>
@@ -96,8 +97,9 @@ void nameWindowControls(QWidget *window)
         if (!group->title().isEmpty())
             group->setAccessibleName(groupName(*group));
     }
+    const NamedWidgets controls(*window);
     for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
-        auto *control = window->findChild<QWidget *>(line.control);
+        auto *control = controls.find(line.control);
         if (!control)
             continue;
         const QString name = accessibleNameOf(line, *control);

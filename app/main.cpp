@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "font_config_warmup.h"
 #include "on_demand_port.h"
 #include "remembered_settings.h"
 #include "startup.h"
@@ -27,14 +28,16 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    FontConfigWarmUp fonts;
     KorvaApplication application(argc, argv);
-    return runApplication([&line] {
+    return runApplication([&line, &fonts] {
         const QSettings remembered;
         korva::LineSettings settings = korva::loadLineSettings(remembered);
         settings.portName = korva::startupPort(line.port, qEnvironmentVariable("KORVA410_PORT"), remembered);
         // The port module is loaded when the port is first opened.
         auto port = std::make_unique<korva::OnDemandPort>();
         port->applySettings(settings); // closed: only taken
+        fonts.wait(); // before the window's first text
         auto form = std::make_unique<TForm1>(std::move(port));
         if (!line.traceFile.isEmpty())
             form->checkGroup().traceToFile(line.traceFile);

@@ -1,6 +1,7 @@
 #include "shortcuts.h"
 
 #include "messages.h"
+#include "named_widgets.h"
 
 #include <QAbstractButton>
 #include <QKeySequence>
@@ -29,8 +30,9 @@ QString keysHelpText()
 
 void installButtonKeys(QWidget *window)
 {
+    const NamedWidgets buttons(*window);
     for (const ButtonKey &key : kButtonKeys) {
-        auto *button = window->findChild<QAbstractButton *>(QLatin1String(key.button));
+        auto *button = buttons.find<QAbstractButton>(QLatin1String(key.button));
         if (!button)
             continue;
         auto *shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.keys)), window);

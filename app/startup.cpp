@@ -4,6 +4,7 @@
 #include "screen_fit.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QImageReader>
 #include <QPalette>
@@ -12,6 +13,27 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// The widget classes a desktop theme may give palettes of their own; setting
+// the application's palette drops them.
+constexpr const char *kThemedClasses[] = {
+    "QToolButton", "QAbstractButton", "QCheckBox", "QRadioButton", "QHeaderView", "QAbstractItemView",
+    "QMessageBoxLabel", "QTabBar", "QLabel", "QGroupBox", "QMenu", "QMenuBar", "QTextEdit", "QTextControl",
+    "QLineEdit"};
+
+// Every widget shows palette's colours already.
+bool inForce(const QPalette &palette)
+{
+    return QApplication::palette() == palette
+        && std::all_of(std::begin(kThemedClasses), std::end(kThemedClasses),
+                       [&palette](const char *name) { return QApplication::palette(name) == palette; });
+}
+
+} // namespace
 
 QIcon applicationIcon()
 {
@@ -52,7 +74,21 @@ void useLightPalette()
         light.setColor(QPalette::Base, Qt::white);
         light.setColor(QPalette::Text, Qt::black);
     }
-    QApplication::setPalette(light);
+    // Set only where it changes a colour: every widget takes a copy of its
+    // own of a palette set here (even one with the desktop's colours), and the
+    // style, which keeps what it has drawn by size, state and palette, then
+    // draws each selector and button afresh instead of once for all alike.
+    if (!inForce(light))
+        QApplication::setPalette(light);
+}
+
+bool KorvaApplication::event(QEvent *event)
+{
+    // A desktop that turns dark while the program runs gets the light
+    // palette back.
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        useLightPalette();
+    return QApplication::event(event);
 }
 
 bool KorvaApplication::notify(QObject *receiver, QEvent *event)

@@ -15,6 +15,9 @@ class KorvaApplication : public QApplication
 public:
     KorvaApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+protected:
+    bool event(QEvent *event) override;
 };
 
 // The program's icon at every size the installation puts in the icon theme,
@@ -22,7 +25,8 @@ public:
 QIcon applicationIcon();
 
 // The Fusion style's light palette for the whole application, whatever the
-// desktop's colour scheme.
+// desktop's colour scheme. Where the desktop's palette has those colours
+// already it is left as it is (and shared by the widgets).
 void useLightPalette();
 
 // Start-up: creates the main window with createForm, shows it (in a scroll

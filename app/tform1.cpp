@@ -9,6 +9,7 @@
 #include "guarded.h"
 #include "verify_message.h"
 #include "messages.h"
+#include "named_widgets.h"
 #include "network_config.h"
 #include "packing.h"
 #include "setup_dialog.h"
@@ -61,10 +62,11 @@ TForm1::TForm1(std::unique_ptr<Port> port, QWidget *parent)
     // "Send Set" does; errors go back to the run, which ends.
     // A section of the run is sent as its button sends it, and ends as one.
     m_session->setSectionStep([this](int position) { sectionSent(m_link->sendSection(sectionAt(position))); });
-    fillControlTable();
+    const NamedWidgets controls(*this);
+    fillControlTable(controls);
     m_check = std::make_unique<CheckGroup>(this, *m_panel, *m_session,
                                            [this](const OperationResult &result) { say(result, {.ownRead = true}); });
-    connectHandlers();
+    connectHandlers(controls);
     m_title = new WindowTitle(this, m_caption);
     installButtonKeys(this);
     nameWindowControls(this);
@@ -80,24 +82,24 @@ TForm1::~TForm1()
     m_session->sendAllTimer().disconnect(this);
 }
 
-void TForm1::fillControlTable()
+void TForm1::fillControlTable(const NamedWidgets &controls)
 {
     for (int c = 0; c < int(kChannelCount); ++c) {
         for (int f = 0; f < int(kChannelKindCount); ++f)
-            ControlTable[std::size_t(controlTableIndex(f, c))] = findChild<QWidget *>(channelControlName(f, c));
+            ControlTable[std::size_t(controlTableIndex(f, c))] = controls.find(channelControlName(f, c));
     }
     for (const QString &name : startupSelectors())
-        findChild<QComboBox *>(name)->setCurrentIndex(0);
+        controls.find<QComboBox>(name)->setCurrentIndex(0);
     for (int j = 0; j < 6; ++j)
         ControlTable[std::size_t(kControlTableSendButtons + j)] =
-            findChild<QWidget *>(QStringLiteral("Button_Send%1").arg(j + 1));
+            controls.find(QStringLiteral("Button_Send%1").arg(j + 1));
 }
 
-void TForm1::connectHandlers()
+void TForm1::connectHandlers(const NamedWidgets &controls)
 {
     using Handler = void (TForm1::*)(QObject *);
-    auto onClick = [this](const QString &name, Handler handler) {
-        auto *button = findChild<QAbstractButton *>(name);
+    auto onClick = [this, &controls](const QString &name, Handler handler) {
+        auto *button = controls.find<QAbstractButton>(name);
         connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
             guarded([&] { (this->*handler)(button); });
         });
@@ -106,8 +108,8 @@ void TForm1::connectHandlers()
     // module not read since the port was opened; one that cannot be kept
     // stops the write (the send-all run's own clicks of these buttons come
     // after its start has kept them).
-    auto onWriteClick = [this](const QString &name, Handler handler) {
-        auto *button = findChild<QAbstractButton *>(name);
+    auto onWriteClick = [this, &controls](const QString &name, Handler handler) {
+        auto *button = controls.find<QAbstractButton>(name);
         connect(button, &QAbstractButton::clicked, this, [this, button, handler] {
             if (refusedWhileReading())
                 return;
@@ -134,13 +136,13 @@ void TForm1::connectHandlers()
 
     for (int c = 0; c < int(kChannelCount); ++c) {
         for (const int kind : {int(kKindUnit), int(kKindInputType)}) {
-            auto *selector = findChild<TComboBox *>(channelControlName(kind, c));
+            auto *selector = controls.find<TComboBox>(channelControlName(kind, c));
             connect(selector, &TComboBox::Change, this, [this, selector] {
                 guarded([&] { ComboBox_Unit_Ch1Change(selector); });
             });
         }
     }
-    auto *label6 = findChild<TLabel *>(QStringLiteral("Label6"));
+    auto *label6 = controls.find<TLabel>(QStringLiteral("Label6"));
     connect(label6, &TLabel::Click, this, [this, label6] { guarded([&] { Label6Click(label6); }); });
 
     // The session runs the reply window, the send-all run and the line's

@@ -22,6 +22,7 @@ namespace Ui { class TForm1; }
 // each hands its event (a click, the line's received bytes, a timer's
 // expiry) to the object that does the work. Errors raised inside a handler
 // are shown in the error box, and the program goes on.
+class NamedWidgets;
 class WindowTitle;
 
 class TForm1 : public QWidget
@@ -77,8 +78,8 @@ public:
     WidgetPanel &panel() { return *m_panel; }
 
 private:
-    void fillControlTable();
-    void connectHandlers();
+    void fillControlTable(const NamedWidgets &controls);
+    void connectHandlers(const NamedWidgets &controls);
     void showPortClosed();
     void showPortOpen();
     QString endRunsBeforePortChange(const QString &from, const QString &to);

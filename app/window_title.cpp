@@ -1,5 +1,6 @@
 #include "window_title.h"
 
+#include "named_widgets.h"
 #include "settings_file_layout.h"
 
 #include <QAbstractButton>
@@ -75,8 +76,9 @@ void WindowTitle::show()
 void WindowTitle::watchEdits()
 {
     auto mark = [this] { edited(); };
+    const NamedWidgets controls(*m_window);
     for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
-        QWidget *control = m_window->findChild<QWidget *>(line.control);
+        QWidget *control = controls.find(line.control);
         if (auto *selector = qobject_cast<TComboBox *>(control))
             connect(selector, &TComboBox::Change, this, mark);
         else if (auto *edit = qobject_cast<QLineEdit *>(control))

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void smallScreensScrollToEveryControl();
     void theScrollAreaCarriesTheTitle();
     void lightUnderADarkDesktopPalette();
+    void aLightDesktopPaletteIsShared();
 };
 
 void TestScreenFit::fitsUnchanged_data()
@@ -137,6 +138,28 @@ void TestScreenFit::lightUnderADarkDesktopPalette()
         QVERIFY2(back.lightness() > 150 || widget->property("fontColor").isValid(),
                  qPrintable(QStringLiteral("%1 on %2").arg(widget->objectName(), back.name())));
     }
+}
+
+void TestScreenFit::aLightDesktopPaletteIsShared()
+{
+    // The desktop's own palette, set by nobody; here the light one.
+    QApplication::setPalette(QPalette());
+    useLightPalette();
+    const QPalette light = QApplication::palette();
+    QVERIFY(light.color(QPalette::Window).lightness() > 180);
+
+    // Controls alike share one palette, so that the style draws what they
+    // have alike once; a control with a colour of its own has its own.
+    TForm1 form;
+    const auto *a = form.findChild<QComboBox *>(QStringLiteral("ComboBox_Used_Ch1"));
+    const auto *b = form.findChild<QComboBox *>(QStringLiteral("ComboBox_Used_Ch2"));
+    QVERIFY(a && b && !a->property("fontColor").isValid() && !b->property("fontColor").isValid());
+    QCOMPARE(a->palette().cacheKey(), b->palette().cacheKey());
+    QCOMPARE(a->palette(), light);
+
+    // Asked again (as on every change of the desktop's palette), it leaves it.
+    useLightPalette();
+    QCOMPARE(QApplication::palette().cacheKey(), light.cacheKey());
 }
 
 QTEST_MAIN(TestScreenFit)

@@ -10,19 +10,30 @@
 #include <QWidget>
 
 // The look a widget's own properties give over the one it inherits.
-DesignedLook::Look DesignedLook::ownLook(const QWidget *widget, Look look)
+DesignedLook::Look DesignedLook::ownLook(const Given &given, Look look)
 {
-    const QVariant pixelSize = widget->property("fontPixelSize");
-    if (pixelSize.isValid()) {
-        look.families = widget->property("fontFamilies").toString();
-        look.pixelSize = pixelSize.toInt();
-        look.bold = widget->property("fontBold").toBool();
+    if (given.pixelSize) {
+        look.families = given.families.value_or(QString());
+        look.pixelSize = *given.pixelSize;
+        look.bold = given.bold.value_or(false);
     }
-    const QVariant colour = widget->property("fontColor");
-    if (colour.isValid())
-        look.colour = colour.value<QColor>();
+    if (given.colour)
+        look.colour = *given.colour;
     return look;
 }
+
+namespace {
+
+// The property's value when it holds one.
+template <typename T>
+std::optional<T> givenValue(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    return value.value<T>();
+}
+
+} // namespace
 
 DesignedLook::DesignedLook() { QCoreApplication::instance()->installEventFilter(this); }
 
@@ -33,10 +44,21 @@ bool DesignedLook::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::DynamicPropertyChange || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
-    if (name == "fontColor")
-        applyColour(static_cast<QWidget *>(watched));
-    else if (name == "fontFamilies" || name == "fontPixelSize" || name == "fontBold")
-        applyFont(static_cast<QWidget *>(watched));
+    auto *widget = static_cast<QWidget *>(watched);
+    Given &given = m_given[widget];
+    if (name == "fontColor") {
+        given.colour = givenValue<QColor>(widget->property(name.constData()));
+        applyColour(widget);
+    } else if (name == "fontFamilies") {
+        given.families = givenValue<QString>(widget->property(name.constData()));
+        applyFont(widget);
+    } else if (name == "fontPixelSize") {
+        given.pixelSize = givenValue<int>(widget->property(name.constData()));
+        applyFont(widget);
+    } else if (name == "fontBold") {
+        given.bold = givenValue<bool>(widget->property(name.constData()));
+        applyFont(widget);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -56,7 +78,7 @@ DesignedLook::Look DesignedLook::inheritedLook(const QWidget *widget) const
 void DesignedLook::applyFont(QWidget *widget)
 {
     const Look inherited = inheritedLook(widget);
-    const Look own = ownLook(widget, inherited);
+    const Look own = ownLook(m_given.value(widget), inherited);
     m_looks.insert(widget, own);
     if (own.pixelSize > 0 && !own.sameFont(inherited)) {
         QFont font = widget->font();
@@ -72,7 +94,7 @@ void DesignedLook::applyFont(QWidget *widget)
 void DesignedLook::applyColour(QWidget *widget)
 {
     const Look inherited = inheritedLook(widget);
-    const Look own = ownLook(widget, inherited);
+    const Look own = ownLook(m_given.value(widget), inherited);
     m_looks.insert(widget, own);
     if (own.colour.isValid() && own.colour != inherited.colour)
         korva::setFontColor(widget, own.colour);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 // The window's form gives each control its font and text colour as dynamic
@@ -46,11 +48,22 @@ private:
         }
     };
 
-    static Look ownLook(const QWidget *widget, Look look);
+    // The properties a widget has been given so far, each read once as it is
+    // set rather than all of them again at every one.
+    struct Given {
+        std::optional<QString> families;
+        std::optional<int> pixelSize;
+        std::optional<bool> bold;
+        std::optional<QColor> colour;
+    };
+
+    static Look ownLook(const Given &given, Look look);
     Look inheritedLook(const QWidget *widget) const;
     void applyFont(QWidget *widget);
     void applyColour(QWidget *widget);
 
+    // What each widget built so far has been given.
+    QHash<const QWidget *, Given> m_given;
     // The looks of the widgets built so far that have properties of their own.
     QHash<const QWidget *, Look> m_looks;
 };
