@@ -1,6 +1,7 @@
 #pragma once
 
 #include "error.h"
+#include "field_id.h"
 
 #include <QString>
 
@@ -18,20 +19,17 @@ public:
     FieldError(const SettingsFileLine &setting, QString text, const QString &reason);
 
     const QString &key() const noexcept { return m_key; }         // "ch3.danger1"
-    const QString &control() const noexcept { return m_control; } // "Edit_Damger_Ch3"
+    FieldId field() const noexcept { return m_field; }
     const QString &caption() const noexcept { return m_caption; } // "CH3 1Step Alarm Danger (D1)"
     int line() const noexcept { return m_line; }                  // its settings-file line, 1..125
     const QString &text() const noexcept { return m_text; }       // the text that did not convert
 
 private:
     QString m_key;
-    QString m_control;
+    FieldId m_field;
     QString m_caption;
     int m_line = 0;
     QString m_text;
 };
-
-// The settings-file line of a setting control, or nullptr for any other name.
-const SettingsFileLine *settingOfControl(const QString &control);
 
 } // namespace korva
