@@ -4,14 +4,15 @@
 
 namespace korva {
 
-FieldError::FieldError(const SettingsFileLine &setting, QString text, const QString &reason)
+FieldError::FieldError(FieldId field, QString text, const QString &reason)
     : Error(reason)
-    , m_key(setting.key)
-    , m_field(setting.id)
-    , m_caption(setting.caption)
-    , m_line(setting.id.index + 1)
+    , m_field(field)
     , m_text(std::move(text))
 {
 }
+
+const QString &FieldError::key() const { return settingLine(m_field).key; }
+
+const QString &FieldError::caption() const { return settingLine(m_field).caption; }
 
 } // namespace korva

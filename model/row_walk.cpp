@@ -32,7 +32,7 @@ void packSetting(const ControlPanel &panel, FieldId field, std::span<quint8> rec
     } catch (const FieldError &) {
         throw;
     } catch (const Error &error) {
-        throw FieldError(settingLine(field), panel.text(field), error.message());
+        throw FieldError(field, panel.text(field), error.message());
     }
 }
 

@@ -105,7 +105,7 @@ int applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
         try {
             applyValue(panel, line, text);
         } catch (const Error &error) {
-            throw FieldError(line, text, error.message());
+            throw FieldError(line.id, text, error.message());
         }
         ++applied;
     }
