@@ -84,7 +84,6 @@ run_suites() {
 
 stage "configure" configure_build
 stage "build" cmake --build "$build" -j "$jobs"
-stage "suites" run_suites "$build"
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # first report ends the test run with a failure. Leak checking is off: the
@@ -99,7 +98,26 @@ sanitize="build-sanitize"
 stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
     -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
     -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF
-stage "build (sanitize)" cmake --build "$sanitize" -j "$jobs"
+
+# The sanitized tree builds while the normal suites run, at the lowest
+# priority: the suites mostly wait on the module, and whenever one of them
+# (or a simulated module) has something to do, the scheduler gives it the
+# processor first. Its output goes to a log, printed when it fails.
+sanitize_log="$sanitize/build.log"
+setsid nice -n 19 cmake --build "$sanitize" -j "$jobs" >"$sanitize_log" 2>&1 &
+sanitize_build=$!
+# A run that stops early stops that build too (its own process group).
+trap 'kill -- "-$sanitize_build" 2>/dev/null || true; show_stages' EXIT
+finish_sanitize_build() {
+    if ! wait "$sanitize_build"; then
+        cat "$sanitize_log"
+        return 1
+    fi
+    tail -n 1 "$sanitize_log"
+}
+stage "suites" run_suites "$build"
+stage "build (sanitize), rest" finish_sanitize_build
+trap show_stages EXIT
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 stage "suites (sanitize)" run_suites "$sanitize"
