@@ -113,7 +113,7 @@ void CheckGroup::compare()
 void CheckGroup::onCompared(const QList<SettingDifference> &differences)
 {
     for (const SettingDifference &difference : differences)
-        mark(difference.control, difference.second);
+        mark(difference.field, difference.second);
     m_result->show(differences.isEmpty() ? QStringLiteral("Compare: same")
                                          : QStringLiteral("Compare: %1 differ").arg(differences.size()));
     m_result->refreshSoon();
@@ -135,17 +135,17 @@ void CheckGroup::onVerified(const QList<SettingDifference> &unheld)
 {
     clearMarks();
     for (const SettingDifference &difference : unheld)
-        mark(difference.control, difference.second);
+        mark(difference.field, difference.second);
     m_result->show(unheld.isEmpty() ? QStringLiteral("Verify: Send OK")
                                     : QStringLiteral("Verify: %1 differ").arg(unheld.size()));
     m_result->refreshSoon();
     ShowMessage(unheld.isEmpty() ? msgSendOk() : verifyMessage(unheld));
 }
 
-void CheckGroup::mark(const QString &control, const QString &moduleValue)
+void CheckGroup::mark(FieldId field, const QString &moduleValue)
 {
-    QWidget *widget = m_panel.widget(control);
-    Mark &m = m_marks[control];
+    QWidget *widget = m_panel.widget(field);
+    Mark &m = m_marks[field];
     if (!m.frame) {
         m.toolTip = widget->toolTip();
         m.description = widget->accessibleDescription();
@@ -155,28 +155,30 @@ void CheckGroup::mark(const QString &control, const QString &moduleValue)
     widget->setAccessibleDescription(QStringLiteral("Differs from the module. ") + moduleToolTip(moduleValue));
 }
 
-void CheckGroup::clearMark(const QString &control)
+void CheckGroup::clearMark(FieldId field)
 {
-    const auto it = m_marks.find(control);
+    const auto it = m_marks.find(field);
     if (it == m_marks.end())
         return;
     delete it->frame.data();
-    m_panel.widget(control)->setToolTip(it->toolTip);
-    m_panel.widget(control)->setAccessibleDescription(it->description);
+    m_panel.widget(field)->setToolTip(it->toolTip);
+    m_panel.widget(field)->setAccessibleDescription(it->description);
     m_marks.erase(it);
 }
 
 void CheckGroup::clearMarks() { clearMarks(m_marks.keys()); }
 
-void CheckGroup::clearMarks(const QStringList &controls)
+void CheckGroup::clearMarks(const QList<FieldId> &fields)
 {
-    for (const QString &control : controls)
-        clearMark(control);
+    for (const FieldId field : fields)
+        clearMark(field);
 }
 
 QStringList CheckGroup::markedControls() const
 {
-    QStringList controls = m_marks.keys();
+    QStringList controls;
+    for (const FieldId field : m_marks.keys())
+        controls << settingLine(field).control;
     controls.sort();
     return controls;
 }
@@ -186,9 +188,8 @@ QStringList CheckGroup::markedControls() const
 void CheckGroup::watchForEdits()
 {
     for (const SettingsFileLine &line : settingsFileLines()) {
-        QWidget *widget = m_panel.widget(line.control);
-        const QString name = line.control;
-        auto clear = [this, name] { clearMark(name); };
+        QWidget *widget = m_panel.widget(line.id);
+        auto clear = [this, field = line.id] { clearMark(field); };
         if (auto *edit = qobject_cast<QLineEdit *>(widget))
             connect(edit, &QLineEdit::textChanged, this, clear);
         else if (auto *combo = qobject_cast<QComboBox *>(widget)) {

@@ -69,15 +69,15 @@ public:
 
     QStringList markedControls() const;
     void clearMarks();
-    void clearMarks(const QStringList &controls);
+    void clearMarks(const QList<korva::FieldId> &fields);
     CheckResult &result() { return *m_result; }
 
 private:
     void onCompared(const QList<korva::SettingDifference> &differences);
     void onCompareFailed(korva::Operation operation, korva::Outcome outcome);
     void onVerified(const QList<korva::SettingDifference> &unheld);
-    void mark(const QString &control, const QString &moduleValue);
-    void clearMark(const QString &control);
+    void mark(korva::FieldId field, const QString &moduleValue);
+    void clearMark(korva::FieldId field);
     void watchForEdits();
 
     WidgetPanel &m_panel;
@@ -94,5 +94,5 @@ private:
         QString toolTip; // the control's own, put back when the mark clears
         QString description;
     };
-    QHash<QString, Mark> m_marks;
+    QHash<korva::FieldId, Mark> m_marks;
 };

@@ -86,10 +86,10 @@ void TForm1::fillControlTable(const NamedWidgets &controls)
 {
     for (int c = 0; c < int(kChannelCount); ++c) {
         for (int f = 0; f < int(kChannelKindCount); ++f)
-            ControlTable[std::size_t(controlTableIndex(f, c))] = controls.find(channelControlName(f, c));
+            ControlTable[std::size_t(controlTableIndex(f, c))] = m_panel->widget(channelField(f, c));
     }
-    for (const QString &name : startupSelectors())
-        controls.find<QComboBox>(name)->setCurrentIndex(0);
+    for (const FieldId field : startupSelectors())
+        m_panel->setItemIndex(field, 0);
     for (int j = 0; j < 6; ++j)
         ControlTable[std::size_t(kControlTableSendButtons + j)] =
             controls.find(QStringLiteral("Button_Send%1").arg(j + 1));
@@ -136,7 +136,7 @@ void TForm1::connectHandlers(const NamedWidgets &controls)
 
     for (int c = 0; c < int(kChannelCount); ++c) {
         for (const int kind : {int(kKindUnit), int(kKindInputType)}) {
-            auto *selector = controls.find<TComboBox>(channelControlName(kind, c));
+            auto *selector = qobject_cast<TComboBox *>(m_panel->widget(channelField(kind, c)));
             connect(selector, &TComboBox::Change, this, [this, selector] {
                 guarded([&] { ComboBox_Unit_Ch1Change(selector); });
             });
@@ -223,7 +223,7 @@ void TForm1::showLoaded(const OperationResult &result)
         load_disp();
     else
         net_disp(result.operation == Operation::NetworkLoad ? kNetDispNetwork : kNetDispMac);
-    m_check->clearMarks(controlsShownBy(partLoadedBy(result.operation)));
+    m_check->clearMarks(fieldsShownBy(partLoadedBy(result.operation)));
 }
 
 void TForm1::say(const OperationResult &result, ResultContext context) { tell(resultMessage(result, context)); }

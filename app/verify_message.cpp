@@ -21,12 +21,12 @@ QString verifyMessage(const QList<SettingDifference> &unheld)
     return lines.join(QLatin1Char('\n'));
 }
 
-QStringList controlsShownBy(ModulePart part)
+QList<FieldId> fieldsShownBy(ModulePart part)
 {
-    QStringList controls;
+    QList<FieldId> fields;
     for (const SettingsFileLine &line : settingsFileLines()) {
         if (placeOfSetting(line).part == part)
-            controls << line.control;
+            fields << line.id;
     }
-    return controls;
+    return fields;
 }

@@ -16,6 +16,6 @@
 inline constexpr qsizetype kListedDifferences = 12;
 QString verifyMessage(const QList<korva::SettingDifference> &unheld);
 
-// The setting controls a load of the settings image, the network block or the
-// MAC block shows its values in.
-QStringList controlsShownBy(korva::ModulePart part);
+// The settings a load of the settings image, the network block or the MAC
+// block shows its values in.
+QList<korva::FieldId> fieldsShownBy(korva::ModulePart part);

@@ -1,30 +1,31 @@
 #include "widget_panel.h"
 
 #include "error.h"
-#include "settings_file_layout.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QPalette>
 #include <QWidget>
 
 WidgetPanel::WidgetPanel(QWidget *window)
 {
+    QHash<QString, QWidget *> named;
     for (QWidget *child : window->findChildren<QWidget *>()) {
         if (!child->objectName().isEmpty()
             && (qobject_cast<QLineEdit *>(child) || qobject_cast<QComboBox *>(child) || qobject_cast<QCheckBox *>(child))) {
             // A selector's own line edit has no name of its own here.
             if (qobject_cast<QComboBox *>(child->parentWidget()))
                 continue;
-            m_widgets.insert(child->objectName(), child);
+            named.insert(child->objectName(), child);
         }
     }
     // Every setting control the tables name must be here, and of its kind: a
     // renamed control stops the start-up with its name.
     for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
-        QWidget *w = m_widgets.value(line.control);
+        QWidget *w = named.value(line.control);
         if (!w)
             throw korva::Error(QStringLiteral("The window has no control named %1").arg(line.control));
         bool fits = false;
@@ -35,20 +36,15 @@ WidgetPanel::WidgetPanel(QWidget *window)
         }
         if (!fits)
             throw korva::Error(QStringLiteral("The window's control %1 is not of the kind its setting needs").arg(line.control));
+        m_widgets[line.id.index] = w;
     }
 }
 
-QWidget *WidgetPanel::widget(const QString &name) const
-{
-    QWidget *w = m_widgets.value(name);
-    if (!w)
-        throw korva::Error(QStringLiteral("The window has no control named %1").arg(name));
-    return w;
-}
+QWidget *WidgetPanel::widget(korva::FieldId field) const { return m_widgets.at(field.index); }
 
-QString WidgetPanel::text(const QString &name) const
+QString WidgetPanel::text(korva::FieldId field) const
 {
-    QWidget *w = widget(name);
+    QWidget *w = widget(field);
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         return edit->text();
     if (auto *combo = qobject_cast<QComboBox *>(w))
@@ -56,45 +52,45 @@ QString WidgetPanel::text(const QString &name) const
     return {};
 }
 
-void WidgetPanel::setText(const QString &name, const QString &text)
+void WidgetPanel::setText(korva::FieldId field, const QString &text)
 {
-    QWidget *w = widget(name);
+    QWidget *w = widget(field);
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         edit->setText(text);
     else if (auto *combo = qobject_cast<QComboBox *>(w))
         combo->setEditText(text);
 }
 
-int WidgetPanel::itemIndex(const QString &name) const
+int WidgetPanel::itemIndex(korva::FieldId field) const
 {
-    auto *combo = qobject_cast<QComboBox *>(widget(name));
+    auto *combo = qobject_cast<QComboBox *>(widget(field));
     return combo ? combo->currentIndex() : -1;
 }
 
-void WidgetPanel::setItemIndex(const QString &name, int index)
+void WidgetPanel::setItemIndex(korva::FieldId field, int index)
 {
-    if (auto *combo = qobject_cast<QComboBox *>(widget(name)))
+    if (auto *combo = qobject_cast<QComboBox *>(widget(field)))
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-bool WidgetPanel::isChecked(const QString &name) const
+bool WidgetPanel::isChecked(korva::FieldId field) const
 {
-    auto *box = qobject_cast<QCheckBox *>(widget(name));
+    auto *box = qobject_cast<QCheckBox *>(widget(field));
     return box && box->isChecked();
 }
 
-void WidgetPanel::setChecked(const QString &name, bool checked)
+void WidgetPanel::setChecked(korva::FieldId field, bool checked)
 {
-    if (auto *box = qobject_cast<QCheckBox *>(widget(name)))
+    if (auto *box = qobject_cast<QCheckBox *>(widget(field)))
         box->setChecked(checked);
 }
 
-bool WidgetPanel::isEnabled(const QString &name) const { return widget(name)->isEnabled(); }
-void WidgetPanel::setEnabled(const QString &name, bool enabled) { widget(name)->setEnabled(enabled); }
+bool WidgetPanel::isEnabled(korva::FieldId field) const { return widget(field)->isEnabled(); }
+void WidgetPanel::setEnabled(korva::FieldId field, bool enabled) { widget(field)->setEnabled(enabled); }
 
-void WidgetPanel::setBackground(const QString &name, Background background)
+void WidgetPanel::setBackground(korva::FieldId field, Background background)
 {
-    QWidget *w = widget(name);
+    QWidget *w = widget(field);
     QPalette palette = w->palette();
     const QPalette system = QApplication::palette();
     const QColor colour = background == Background::ButtonFace ? system.color(QPalette::Button) : system.color(QPalette::Base);

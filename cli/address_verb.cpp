@@ -10,6 +10,7 @@
 
 #include "as_found_backup.h"
 #include "network_fields.h"
+#include "settings_file_layout.h"
 
 #include <QDir>
 
@@ -17,25 +18,20 @@ namespace korva::cli {
 
 namespace {
 
-QStringList editNames(bool network)
+QList<FieldId> editFields(bool network)
 {
-    QStringList names;
-    if (network) {
-        for (const FieldDesc &row : ipEditRows())
-            names += QLatin1String(row.control);
-    } else {
-        for (const FieldDesc &row : macEditRows())
-            names += QLatin1String(row.control);
-    }
-    return names;
+    QList<FieldId> fields;
+    for (const FieldDesc &row : network ? std::span<const FieldDesc>(ipEditRows()) : std::span<const FieldDesc>(macEditRows()))
+        fields += fieldOf(row);
+    return fields;
 }
 
 QString shownAddress(const AddressKind &kind, const JobResult &result)
 {
     const ValuePanel panel = panelOfModule(result.image, result.network, result.mac);
     QStringList parts;
-    for (const QString &name : editNames(kind.network))
-        parts += panel.text(name);
+    for (const FieldId field : editFields(kind.network))
+        parts += panel.text(field);
     return parts.join(kind.separator);
 }
 
@@ -70,20 +66,20 @@ int runAddressVerb(const AddressKind &kind, const QStringList &arguments)
             return verb.usageError(QStringLiteral("'%1' is not %2 %3 (%4)")
                                        .arg(verb.positional().at(1), QLatin1String(kind.article), QLatin1String(kind.what),
                                             QLatin1String(kind.valueName)));
-        const QStringList names = editNames(kind.network);
+        const QList<FieldId> fields = editFields(kind.network);
         ValuePanel typed;
-        for (qsizetype i = 0; i < names.size(); ++i)
-            typed.setText(names.at(i), texts->at(i));
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            typed.setText(fields.at(i), texts->at(i));
         PackSelection typedOnly;
         typedOnly.sections = {};
         typedOnly.network = kind.network;
         typedOnly.mac = !kind.network;
         if (const auto status = verb.unusualValuesFound(unusualValues(typed, typedOnly), verb.parser().isSet(strict)))
             return *status;
-        plan.target = [names, texts = *texts](const ValuePanel &asFound) {
+        plan.target = [fields, texts = *texts](const ValuePanel &asFound) {
             ValuePanel target = asFound;
-            for (qsizetype i = 0; i < names.size(); ++i)
-                target.setText(names.at(i), texts.at(i));
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                target.setText(fields.at(i), texts.at(i));
             return target;
         };
         plan.source = QStringLiteral("the %1").arg(QLatin1String(kind.what));

@@ -2,6 +2,7 @@
 
 #include "field_desc.h"
 #include "settings_fields.h"
+#include "settings_file_layout.h"
 
 #include <algorithm>
 #include <span>
@@ -99,16 +100,16 @@ bool parseKeep(const QString &list, KeptIdentity &kept, QString &error)
     return true;
 }
 
-QStringList keptControls(const KeptIdentity &kept)
+QList<FieldId> keptFields(const KeptIdentity &kept)
 {
-    QStringList controls;
+    QList<FieldId> fields;
     for (std::size_t part = 0; part < kIdentityPartCount; ++part) {
         if (!kept[part])
             continue;
         for (const FieldDesc &row : kIdentities[part].rows)
-            controls.append(QLatin1String(row.control));
+            fields.append(fieldOf(row));
     }
-    return controls;
+    return fields;
 }
 
 QStringList keptNames(const KeptIdentity &kept)

@@ -27,8 +27,8 @@ QString identityCaption(IdentityPart part);
 // kept; false with the reason in error for an unknown name or an empty list.
 bool parseKeep(const QString &list, KeptIdentity &kept, QString &error);
 QStringList keptNames(const KeptIdentity &kept);
-// The setting controls that hold the kept parts.
-QStringList keptControls(const KeptIdentity &kept);
+// The settings that hold the kept parts.
+QList<FieldId> keptFields(const KeptIdentity &kept);
 
 // Copies the kept parts' bytes from the module as found into the packed
 // records and blocks.

@@ -88,13 +88,13 @@ ValuePanel plantTarget(const PlantModule &module, const ValuePanel &asFound)
 {
     ValuePanel target = module.file;
     for (const IdentityPart part : kParts) {
-        const QStringList controls = keptControls(only(part));
+        const QList<FieldId> fields = keptFields(only(part));
         const QStringList given = rowTexts(module.row, part);
-        for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
             if (given.isEmpty())
-                target.at(controls.at(i)) = asFound.at(controls.at(i));
+                target.at(fields.at(i)) = asFound.at(fields.at(i));
             else
-                target.setText(controls.at(i), given.value(i));
+                target.setText(fields.at(i), given.value(i));
         }
     }
     return target;
@@ -111,10 +111,7 @@ PackSelection partsHolding(const QList<SettingDifference> &differences)
     // network or MAC block.
     PackSelection parts{{}, false, false};
     for (const SettingDifference &difference : differences) {
-        const SettingsFileLine *line = settingOfKey(difference.key);
-        if (!line)
-            continue;
-        const SettingPlace place = placeOfSetting(*line);
+        const SettingPlace place = placeOfSetting(settingLine(difference.field));
         parts.network = parts.network || place.part == ModulePart::Network;
         parts.mac = parts.mac || place.part == ModulePart::Mac;
         if (place.section)
@@ -158,15 +155,16 @@ QStringList moduleUnusualValues(const PlantModule &module, const QString &listNa
 {
     KeptIdentity everyPart{};
     everyPart.fill(true);
-    const QStringList identity = keptControls(everyPart);
+    const QList<FieldId> identity = keptFields(everyPart);
     const JobPlan plan = applyPlan(module, {});
     // The identity is the row's or the module's own, never the file's.
     QStringList found = unusualValues(module.file, plan.selection(), QDir::toNativeSeparators(module.row.file), identity);
-    QStringList notFromRow;
+    const QList<FieldId> kept = keptFields(plan.keep);
+    QList<FieldId> notFromRow;
     for (const SettingsFileLine &line : settingsFileLines()) {
-        if (identity.contains(line.control) && !keptControls(plan.keep).contains(line.control))
+        if (identity.contains(line.id) && !kept.contains(line.id))
             continue;
-        notFromRow += line.control;
+        notFromRow += line.id;
     }
     for (const QString &value : unusualValues(plantTarget(module, module.file), plan.selection(), {}, notFromRow))
         found += QStringLiteral("%1 line %2: %3").arg(listName).arg(module.row.line).arg(value);

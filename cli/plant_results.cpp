@@ -3,6 +3,7 @@
 #include "console.h"
 
 #include "error.h"
+#include "settings_file_layout.h"
 
 #include <QDir>
 
@@ -48,7 +49,7 @@ QJsonArray changesJson(const QList<SettingDifference> &differences)
     for (const SettingDifference &difference : differences) {
         list.append(QJsonObject{{QStringLiteral("line"), difference.line},
                                 {QStringLiteral("key"), difference.key},
-                                {QStringLiteral("control"), difference.control},
+                                {QStringLiteral("control"), settingLine(difference.field).control},
                                 {QStringLiteral("place"), difference.place},
                                 {QStringLiteral("caption"), difference.caption},
                                 {QStringLiteral("module"), difference.first},

@@ -38,18 +38,6 @@ QString refusalText(const SettingsFileError &error)
 
 } // namespace
 
-int settingLine(const QString &control)
-{
-    const SettingsFileLine *line = settingOfControl(control);
-    return line ? int(line - settingsFileLines().data()) + 1 : 0;
-}
-
-QString settingCaption(const QString &control)
-{
-    const SettingsFileLine *line = settingOfControl(control);
-    return line ? line->caption : control;
-}
-
 ValuePanel readSettingsFile(const QString &path)
 {
     ValuePanel panel;
@@ -84,7 +72,7 @@ PackedSettings packSettings(const ValuePanel &source, const SettingsImage &image
                             const MacBlock &mac, const QString &sourceName, const PackSelection &selection)
 {
     ValuePanel panel = source;
-    panel.setEnabled(QString::fromLatin1(kSerialNumberField.control), true);
+    panel.setEnabled(kSerialNumberId, true);
     PackedSettings packed;
     packed.image = image;
     packed.network = network;

@@ -48,9 +48,4 @@ struct PackSelection {
 PackedSettings packSettings(const ValuePanel &panel, const SettingsImage &image, const NetworkBlock &network,
                             const MacBlock &mac, const QString &source, const PackSelection &selection = {});
 
-// The file line (1..125) and caption of the setting held by a control, e.g. 8
-// and "CH1 Danger" for Edit_Damger_Ch1; 0 and the name for any other control.
-int settingLine(const QString &control);
-QString settingCaption(const QString &control);
-
 } // namespace korva::cli

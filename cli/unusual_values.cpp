@@ -4,6 +4,7 @@
 #include "error.h"
 #include "network_fields.h"
 #include "settings_fields.h"
+#include "settings_file_layout.h"
 
 #include <optional>
 #include <span>
@@ -35,11 +36,11 @@ constexpr SpecialByte kSpecialBytes[] = {
 };
 
 // What is unusual about one setting's value; empty when nothing is.
-QString unusualSetting(const ValuePanel &panel, const FieldDesc &row, const QString &control)
+QString unusualSetting(const ValuePanel &panel, const FieldDesc &row, FieldId field)
 {
     switch (row.encoding) {
     case Encoding::Text: {
-        const QString text = panel.text(control);
+        const QString text = panel.text(field);
         if (text.size() > qsizetype(kTextMaxChars)) {
             return QStringLiteral("\"%1\" is longer than the %2 characters a module keeps; it keeps \"%3\"")
                 .arg(text)
@@ -50,7 +51,7 @@ QString unusualSetting(const ValuePanel &panel, const FieldDesc &row, const QStr
     }
     case Encoding::UByte:
     case Encoding::HexByte: {
-        const std::optional<qint32> number = numberOf(row, panel.text(control));
+        const std::optional<qint32> number = numberOf(row, panel.text(field));
         if (!number)
             return {};
         const qint32 byte = *number & 0xFF;
@@ -58,9 +59,9 @@ QString unusualSetting(const ValuePanel &panel, const FieldDesc &row, const QStr
         if (byte != *number) {
             problem = row.encoding == Encoding::HexByte
                           ? QStringLiteral("%1 does not fit in a byte and is sent as %2")
-                                .arg(panel.text(control), QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper())
+                                .arg(panel.text(field), QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper())
                           : QStringLiteral("%1 does not fit in a byte (0 to 255) and is sent as %2")
-                                .arg(panel.text(control))
+                                .arg(panel.text(field))
                                 .arg(byte);
         }
         for (const SpecialByte &special : kSpecialBytes) {
@@ -73,7 +74,7 @@ QString unusualSetting(const ValuePanel &panel, const FieldDesc &row, const QStr
     }
     case Encoding::Selection:
     case Encoding::Count:
-        if (panel.itemIndex(control) < 0)
+        if (panel.itemIndex(field) < 0)
             return QStringLiteral("no item of its list is chosen (its index is outside the list of %1)")
                 .arg(row.items.size());
         return {};
@@ -86,7 +87,7 @@ std::optional<QList<qint32>> addressBytes(const ValuePanel &panel, std::span<con
 {
     QList<qint32> bytes;
     for (const FieldDesc &row : rows) {
-        const std::optional<qint32> number = numberOf(row, panel.text(QLatin1String(row.control)));
+        const std::optional<qint32> number = numberOf(row, panel.text(fieldOf(row)));
         if (!number)
             return std::nullopt;
         bytes += *number & 0xFF;
@@ -122,36 +123,39 @@ QString macProblem(const QList<qint32> &bytes)
 } // namespace
 
 QStringList unusualValues(const ValuePanel &panel, const PackSelection &selection, const QString &source,
-                          const QStringList &skipped)
+                          const QList<FieldId> &skipped)
 {
     QStringList found;
-    const auto where = [&source](const QString &control) {
-        const QString caption = settingCaption(control);
-        return source.isEmpty() ? caption : QStringLiteral("%1 line %2, %3").arg(source).arg(settingLine(control)).arg(caption);
+    const auto where = [&source](FieldId field) {
+        const QString &caption = settingLine(field).caption;
+        return source.isEmpty() ? caption : QStringLiteral("%1 line %2, %3").arg(source).arg(field.index + 1).arg(caption);
     };
-    const auto walk = [&](std::span<const FieldDesc> rows, const QString &suffix) {
+    const auto walk = [&](std::span<const FieldDesc> rows, int channel) {
         for (const FieldDesc &row : rows) {
-            const QString control = QLatin1String(row.control) + suffix;
-            if (!holdsSetting(row) || skipped.contains(control))
+            if (!holdsSetting(row))
                 continue;
-            if (const QString problem = unusualSetting(panel, row, control); !problem.isEmpty())
-                found += QStringLiteral("%1: %2").arg(where(control), problem);
+            const FieldId field = fieldOf(row, channel);
+            if (skipped.contains(field))
+                continue;
+            if (const QString problem = unusualSetting(panel, row, field); !problem.isEmpty())
+                found += QStringLiteral("%1: %2").arg(where(field), problem);
         }
     };
     for (const SectionDesc &desc : kSectionTable) {
         if (selection.sections.contains(desc.section))
-            walk(desc.rows, controlSuffix(desc));
+            walk(desc.rows, desc.channel);
     }
     // An address is judged whole, once its bytes are each in range.
     const auto address = [&](std::span<const FieldDesc> rows, QString (*problemOf)(const QList<qint32> &)) {
         const qsizetype before = found.size();
-        walk(rows, {});
-        if (found.size() != before || skipped.contains(QLatin1String(rows.front().control)))
+        walk(rows, 0);
+        const FieldId first = fieldOf(rows.front());
+        if (found.size() != before || skipped.contains(first))
             return;
         if (const auto bytes = addressBytes(panel, rows)) {
             if (const QString problem = problemOf(*bytes); !problem.isEmpty())
                 found += source.isEmpty() ? problem
-                                          : QStringLiteral("%1 line %2: %3").arg(source).arg(settingLine(QLatin1String(rows.front().control))).arg(problem);
+                                          : QStringLiteral("%1 line %2: %3").arg(source).arg(first.index + 1).arg(problem);
         }
     };
     if (selection.network)

@@ -4,12 +4,13 @@
 #include "value_panel.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 namespace korva::cli {
 
 // Values a module takes but a user rarely means, among the settings a write
-// packs (selection), leaving out the controls in skipped (kept from the
+// packs (selection), leaving out the settings in skipped (kept from the
 // module): a text longer than the 9 characters a module keeps, a number that
 // wraps in its byte (300 is sent as 44), slave number 0 (the Modbus broadcast
 // address), a selector with no item of its list, IP address 0.0.0.0 or
@@ -18,6 +19,6 @@ namespace korva::cli {
 // source and the file's line when source names a file. The values are sent
 // all the same, as the window would send them.
 QStringList unusualValues(const ValuePanel &panel, const PackSelection &selection, const QString &source = {},
-                          const QStringList &skipped = {});
+                          const QList<FieldId> &skipped = {});
 
 } // namespace korva::cli

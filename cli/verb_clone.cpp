@@ -126,7 +126,7 @@ int runClone(const QStringList &arguments)
         return Unusable;
     }
     if (const auto status = verb.unusualValuesFound(
-            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptControls(kept)),
+            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptFields(kept)),
             verb.parser().isSet(strict)))
         return *status;
     plan.target = [settings](const ValuePanel &) { return settings; };

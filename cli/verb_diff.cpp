@@ -7,6 +7,7 @@
 
 #include "error.h"
 #include "settings_compare.h"
+#include "settings_file_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ int runDiff(const QStringList &arguments)
         for (const SettingDifference &difference : std::as_const(differences)) {
             list.append(QJsonObject{{QStringLiteral("line"), difference.line},
                                     {QStringLiteral("key"), difference.key},
-                                    {QStringLiteral("control"), difference.control},
+                                    {QStringLiteral("control"), settingLine(difference.field).control},
                                     {QStringLiteral("place"), difference.place},
                                     {QStringLiteral("caption"), difference.caption},
                                     {QStringLiteral("first"), difference.first},

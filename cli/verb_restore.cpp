@@ -22,13 +22,6 @@ namespace korva::cli {
 
 namespace {
 
-QString serialControl()
-{
-    KeptIdentity serial{};
-    serial[std::size_t(IdentityPart::Serial)] = true;
-    return keptControls(serial).constFirst();
-}
-
 // A backup keeps the IP or MAC lines empty when that block was not read: the
 // module keeps its own then.
 void keepUnreadBlocks(ValuePanel &backup, const ValuePanel &asFound)
@@ -36,10 +29,10 @@ void keepUnreadBlocks(ValuePanel &backup, const ValuePanel &asFound)
     for (const IdentityPart part : {IdentityPart::Ip, IdentityPart::Mac}) {
         KeptIdentity kept{};
         kept[std::size_t(part)] = true;
-        const QStringList controls = keptControls(kept);
-        if (std::all_of(controls.begin(), controls.end(), [&backup](const QString &c) { return backup.text(c).isEmpty(); })) {
-            for (const QString &control : controls)
-                backup.at(control) = asFound.at(control);
+        const QList<FieldId> fields = keptFields(kept);
+        if (std::all_of(fields.begin(), fields.end(), [&backup](FieldId f) { return backup.text(f).isEmpty(); })) {
+            for (const FieldId field : fields)
+                backup.at(field) = asFound.at(field);
         }
     }
 }
@@ -116,16 +109,16 @@ int runRestore(const QStringList &arguments)
     plan.mac = true;
     const bool otherSerial = verb.parser().isSet(anySerial);
     plan.target = [chosen, namedBackup, folder, otherSerial](const ValuePanel &asFound) {
-        const QString serial = asFound.text(serialControl());
+        const QString serial = asFound.text(kSerialNumberId);
         ValuePanel backup;
         if (namedBackup) {
             backup = *namedBackup;
             // Another module's backup would give this one its identity.
-            if (backup.text(serialControl()) != serial && !otherSerial)
+            if (backup.text(kSerialNumberId) != serial && !otherSerial)
                 throw Error(QStringLiteral("%1 is a backup of serial number %2, not of this module (serial number "
                                            "%3); when it is this module's from before its serial number was "
                                            "changed, add --any-serial")
-                                .arg(QDir::toNativeSeparators(*chosen), backup.text(serialControl()), serial));
+                                .arg(QDir::toNativeSeparators(*chosen), backup.text(kSerialNumberId), serial));
         } else {
             const QList<BackupFile> backups = backupsOf(folder, serial);
             if (backups.isEmpty())

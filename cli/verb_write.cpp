@@ -80,7 +80,7 @@ int runWrite(const QStringList &arguments)
         return Unusable;
     }
     if (const auto status = verb.unusualValuesFound(
-            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptControls(plan.keep)),
+            unusualValues(settings, plan.selection(), QDir::toNativeSeparators(file), keptFields(plan.keep)),
             verb.parser().isSet(strict)))
         return *status;
     plan.target = [settings](const ValuePanel &) { return settings; };

@@ -38,7 +38,7 @@ QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &se
     }
     QStringList differences;
     for (const SettingDifference &difference : unheldSettings(sentSections, heldImage))
-        differences += heldLine(*settingOfKey(difference.key), difference.first, difference.second);
+        differences += heldLine(settingLine(difference.field), difference.first, difference.second);
 
     // The blocks written, setting by setting: what the module should hold is
     // what it answered with the settings sent in it.
@@ -64,7 +64,7 @@ QStringList readBackDifferences(const PackedSettings &sent, const SectionSet &se
                 continue;
             written[b].expected[row.offset] = written[b].sent[row.offset];
             if (written[b].sent[row.offset] != written[b].held[row.offset])
-                unheld += settingOfControl(QLatin1String(row.control));
+                unheld += &settingLine(fieldOf(row));
         }
     }
     if (unheld.isEmpty())

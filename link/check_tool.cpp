@@ -2,12 +2,9 @@
 
 #include "error.h"
 #include "packing.h"
-#include "row_walk.h"
 #include "settings_fields.h"
 #include "settings_file_layout.h"
 #include "value_panel.h"
-
-#include <QStringList>
 
 #include <algorithm>
 
@@ -34,11 +31,11 @@ QList<SettingDifference> unheldSettings(const std::map<Section, QByteArray> &sen
 {
     // The image as it was sent: the read-back with the sent sections in it.
     SettingsImage sentImage = readBack;
-    QStringList differing;
+    QList<FieldId> differing;
     for (const auto &[section, bytes] : sent) {
         const std::span<const quint8> held = sectionIn(readBack, section);
         const std::span<const quint8> out{reinterpret_cast<const quint8 *>(bytes.constData()), std::size_t(bytes.size())};
-        differing += differingControls(section, out, held);
+        differing += differingFields(section, out, held);
         std::copy(out.begin(), out.end(), sentImage.begin() + (held.data() - readBack.data()));
     }
     ValuePanel sentValues;
@@ -49,8 +46,8 @@ QList<SettingDifference> unheldSettings(const std::map<Section, QByteArray> &sen
     int number = 0;
     for (const SettingsFileLine &line : settingsFileLines()) {
         ++number;
-        if (differing.contains(line.control))
-            unheld.append({number, line.control, placeOf(line), QString::fromUtf8(line.row->caption),
+        if (differing.contains(line.id))
+            unheld.append({number, line.id, placeOf(line), QString::fromUtf8(line.row->caption),
                            shownValue(sentValues, line), shownValue(moduleValues, line), line.key});
     }
     return unheld;
@@ -117,9 +114,8 @@ void CheckTool::onRead(const ModuleSettings &settings)
     showModuleSettings(module, settings.image, settings.network, settings.mac);
     QList<SettingDifference> differences = compareSettings(m_shown, module, CompareRule::AsLoaded);
     // A locked serial number is never sent: the module keeps its own.
-    const QString serial = controlName(kSerialNumberField);
-    if (!m_shown.isEnabled(serial))
-        differences.removeIf([&serial](const SettingDifference &difference) { return difference.control == serial; });
+    if (!m_shown.isEnabled(kSerialNumberId))
+        differences.removeIf([](const SettingDifference &difference) { return difference.field == kSerialNumberId; });
     Q_EMIT compared(differences);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "field_id.h"
+
 #include <QString>
 
 namespace korva {
 
-// What the settings model needs of the window's controls, reached by the
-// control's name ("Edit_Name_Ch3", "ComboBox_Cnt_Rpm"). The window implements
-// it over its widgets; tests implement it over plain values.
+// What the settings model needs of the controls that show the settings, each
+// reached by its setting (a FieldId of the field table). The window implements
+// it over its widgets; ValuePanel over plain values.
 //
 // Setting an item index or a check state from here never runs a change
 // handler; an item index outside the list leaves no item selected (-1) and an
@@ -18,19 +20,19 @@ public:
 
     virtual ~ControlPanel() = default;
 
-    virtual QString text(const QString &name) const = 0;
-    virtual void setText(const QString &name, const QString &text) = 0;
+    virtual QString text(FieldId field) const = 0;
+    virtual void setText(FieldId field, const QString &text) = 0;
 
-    virtual int itemIndex(const QString &name) const = 0;
-    virtual void setItemIndex(const QString &name, int index) = 0;
+    virtual int itemIndex(FieldId field) const = 0;
+    virtual void setItemIndex(FieldId field, int index) = 0;
 
-    virtual bool isChecked(const QString &name) const = 0;
-    virtual void setChecked(const QString &name, bool checked) = 0;
+    virtual bool isChecked(FieldId field) const = 0;
+    virtual void setChecked(FieldId field, bool checked) = 0;
 
-    virtual bool isEnabled(const QString &name) const = 0;
-    virtual void setEnabled(const QString &name, bool enabled) = 0;
+    virtual bool isEnabled(FieldId field) const = 0;
+    virtual void setEnabled(FieldId field, bool enabled) = 0;
 
-    virtual void setBackground(const QString &name, Background background) = 0;
+    virtual void setBackground(FieldId field, Background background) = 0;
 };
 
 } // namespace korva

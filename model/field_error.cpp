@@ -2,29 +2,17 @@
 
 #include "settings_file_layout.h"
 
-#include <QHash>
-
 namespace korva {
 
-FieldError::FieldError(const SettingsFileLine &setting, QString text, const QString &reason)
+FieldError::FieldError(FieldId field, QString text, const QString &reason)
     : Error(reason)
-    , m_key(setting.key)
-    , m_control(setting.control)
-    , m_caption(setting.caption)
-    , m_line(int(&setting - settingsFileLines().data()) + 1)
+    , m_field(field)
     , m_text(std::move(text))
 {
 }
 
-const SettingsFileLine *settingOfControl(const QString &control)
-{
-    static const QHash<QString, const SettingsFileLine *> byControl = [] {
-        QHash<QString, const SettingsFileLine *> map;
-        for (const SettingsFileLine &line : settingsFileLines())
-            map.insert(line.control, &line);
-        return map;
-    }();
-    return byControl.value(control, nullptr);
-}
+const QString &FieldError::key() const { return settingLine(m_field).key; }
+
+const QString &FieldError::caption() const { return settingLine(m_field).caption; }
 
 } // namespace korva

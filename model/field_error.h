@@ -1,12 +1,11 @@
 #pragma once
 
 #include "error.h"
+#include "field_id.h"
 
 #include <QString>
 
 namespace korva {
-
-struct SettingsFileLine;
 
 // An Error at one setting: a value that does not convert, in a settings
 // file's line or in a control being packed. Its message is the conversion's
@@ -15,23 +14,17 @@ struct SettingsFileLine;
 class FieldError : public Error
 {
 public:
-    FieldError(const SettingsFileLine &setting, QString text, const QString &reason);
+    FieldError(FieldId field, QString text, const QString &reason);
 
-    const QString &key() const noexcept { return m_key; }         // "ch3.danger1"
-    const QString &control() const noexcept { return m_control; } // "Edit_Damger_Ch3"
-    const QString &caption() const noexcept { return m_caption; } // "CH3 1Step Alarm Danger (D1)"
-    int line() const noexcept { return m_line; }                  // its settings-file line, 1..125
-    const QString &text() const noexcept { return m_text; }       // the text that did not convert
+    FieldId field() const noexcept { return m_field; }
+    const QString &key() const;                              // "ch3.danger1"
+    const QString &caption() const;                          // "CH3 1Step Alarm Danger (D1)"
+    int line() const noexcept { return m_field.index + 1; }  // its settings-file line, 1..125
+    const QString &text() const noexcept { return m_text; }  // the text that did not convert
 
 private:
-    QString m_key;
-    QString m_control;
-    QString m_caption;
-    int m_line = 0;
+    FieldId m_field;
     QString m_text;
 };
-
-// The settings-file line of a setting control, or nullptr for any other name.
-const SettingsFileLine *settingOfControl(const QString &control);
 
 } // namespace korva

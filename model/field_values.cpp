@@ -1,7 +1,5 @@
 #include "field_values.h"
 
-#include <QHash>
-
 namespace korva {
 
 namespace {
@@ -29,33 +27,7 @@ std::optional<double> numberOf(const QString &text, Encoding encoding)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-const QHash<QString, const SettingsFileLine *> &linesByKey()
-{
-    static const QHash<QString, const SettingsFileLine *> byKey = [] {
-        QHash<QString, const SettingsFileLine *> map;
-        for (const SettingsFileLine &line : settingsFileLines())
-            map.insert(line.key, &line);
-        return map;
-    }();
-    return byKey;
-}
-
-const QHash<QString, QString> &keysByControl()
-{
-    static const QHash<QString, QString> byControl = [] {
-        QHash<QString, QString> map;
-        for (const SettingsFileLine &line : settingsFileLines())
-            map.insert(line.control, line.key);
-        return map;
-    }();
-    return byControl;
-}
-
 } // namespace
-
-const SettingsFileLine *settingOfKey(const QString &key) { return linesByKey().value(key, nullptr); }
-
-QString keyOfControl(const QString &control) { return keysByControl().value(control); }
 
 FieldValue fieldValue(const ControlPanel &panel, const SettingsFileLine &line)
 {
@@ -65,18 +37,18 @@ FieldValue fieldValue(const ControlPanel &panel, const SettingsFileLine &line)
     value.type = typeOf(line.row->encoding);
     switch (value.type) {
     case FieldValue::Type::Flag:
-        value.flag = panel.isChecked(line.control);
+        value.flag = panel.isChecked(line.id);
         value.shown = value.flag ? QStringLiteral("ticked") : QStringLiteral("clear");
         break;
     case FieldValue::Type::Choice:
-        value.item = panel.itemIndex(line.control);
-        value.shown = panel.text(line.control);
+        value.item = panel.itemIndex(line.id);
+        value.shown = panel.text(line.id);
         break;
     case FieldValue::Type::Number:
-        value.shown = panel.text(line.control);
+        value.shown = panel.text(line.id);
         value.number = numberOf(value.shown, line.row->encoding);
         break;
-    case FieldValue::Type::Text: value.shown = panel.text(line.control); break;
+    case FieldValue::Type::Text: value.shown = panel.text(line.id); break;
     }
     return value;
 }

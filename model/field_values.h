@@ -27,13 +27,6 @@ struct FieldValue {
     bool operator==(const FieldValue &) const = default;
 };
 
-// The setting a key names; nullptr for a key no setting has.
-const SettingsFileLine *settingOfKey(const QString &key);
-
-// The key of the setting a control holds ("Edit_Dtyme_Ch2" gives
-// "ch2.alarm_delay"); empty for any other control.
-QString keyOfControl(const QString &control);
-
 // One setting's value as the controls hold it.
 FieldValue fieldValue(const ControlPanel &panel, const SettingsFileLine &line);
 

@@ -10,25 +10,23 @@ namespace {
 
 constexpr float kCurrentMinLimit = 100.0f;
 
-QString channelSuffix(int channelIndex) { return QString::number(channelIndex + 1); }
-
 void packChannel(ControlPanel &panel, int channelIndex, std::span<quint8> staging)
 {
-    packRows(panel, kChannelRecordRows, staging, channelSuffix(channelIndex));
+    packRows(panel, kChannelRecordRows, staging, channelIndex + 1);
 
     // CurrentMin must lie within -100..100 as stored; anything else, a value
     // that cannot be compared included, goes out as 0 and the edit says so.
     const std::size_t currentMin = kChannelKinds[kKindCurrMin].offset;
     const float stored = codec::getFloat(staging, currentMin);
     if (!(stored <= kCurrentMinLimit) || !(stored >= -kCurrentMinLimit)) {
-        panel.setText(channelControlName(kKindCurrMin, channelIndex), QStringLiteral("0"));
+        panel.setText(channelField(kKindCurrMin, channelIndex), QStringLiteral("0"));
         codec::putFloat(staging, currentMin, 0.0f);
     }
 }
 
 void packSystem(const ControlPanel &panel, std::span<quint8> staging)
 {
-    if (panel.isEnabled(controlName(kSerialNumberField)))
+    if (panel.isEnabled(kSerialNumberId))
         packRow(panel, kSerialNumberField, staging);
     else
         staging[kSerialNumberField.offset] = 0;
@@ -73,7 +71,7 @@ void packSection(ControlPanel &panel, Section section, std::span<quint8> staging
 void showImage(ControlPanel &panel, const SettingsImage &image)
 {
     for (const SectionDesc &desc : kSectionTable)
-        showRows(panel, desc.rows, sectionIn(image, desc.section), controlSuffix(desc));
+        showRows(panel, desc.rows, sectionIn(image, desc.section), desc.channel);
 }
 
 } // namespace korva

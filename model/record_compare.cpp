@@ -1,7 +1,7 @@
 #include "record_compare.h"
 
 #include "error.h"
-#include "row_walk.h"
+#include "settings_file_layout.h"
 #include "settings_fields.h"
 
 #include <algorithm>
@@ -21,21 +21,20 @@ bool fieldDiffers(std::span<const quint8> sent, std::span<const quint8> held, st
 
 } // namespace
 
-QStringList differingControls(Section section, std::span<const quint8> sent, std::span<const quint8> held)
+QList<FieldId> differingFields(Section section, std::span<const quint8> sent, std::span<const quint8> held)
 {
     if (sent.size() != sectionSize(section) || held.size() != sectionSize(section))
         throw Error(QStringLiteral("A section of %1 bytes compared with one of %2 bytes")
                         .arg(sent.size())
                         .arg(held.size()));
-    // The settings in the order of their controls in a settings file.
+    // The settings in the order of their lines in a settings file.
     const SectionDesc &desc = sectionOf(section);
-    const QString suffix = controlSuffix(desc);
-    QStringList controls;
+    QList<FieldId> fields;
     for (const FieldDesc &row : desc.lines) {
         if (holdsSetting(row) && fieldDiffers(sent, held, row.offset, row.encoding))
-            controls.append(controlName(row, suffix));
+            fields.append(fieldOf(row, desc.channel));
     }
-    return controls;
+    return fields;
 }
 
 } // namespace korva

@@ -6,28 +6,18 @@
 
 namespace korva {
 
-QString controlName(const FieldDesc &row, const QString &suffix)
-{
-    return QLatin1String(row.control) + suffix;
-}
-
 namespace {
 
-void packValue(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, const QString &suffix)
+void packValue(const ControlPanel &panel, Encoding encoding, FieldId field, std::span<quint8> record, std::size_t at)
 {
-    const std::size_t at = row.offset;
-    switch (row.encoding) {
-    case Encoding::Text: codec::putText(record, at, textToBytes(panel.text(controlName(row, suffix)))); break;
-    case Encoding::Selection: codec::putSelection(record, at, panel.itemIndex(controlName(row, suffix))); break;
-    case Encoding::Count: codec::putCount(record, at, panel.itemIndex(controlName(row, suffix))); break;
-    case Encoding::Flag: codec::putFlag(record, at, panel.isChecked(controlName(row, suffix))); break;
-    case Encoding::Float:
-        codec::putFloat(record, at, StrToSingle(panel.text(controlName(row, suffix))));
-        break;
-    case Encoding::UByte: codec::putUByte(record, at, StrToInt(panel.text(controlName(row, suffix)))); break;
-    case Encoding::HexByte:
-        codec::putUByte(record, at, StrToInt(QLatin1Char('x') + panel.text(controlName(row, suffix))));
-        break;
+    switch (encoding) {
+    case Encoding::Text: codec::putText(record, at, textToBytes(panel.text(field))); break;
+    case Encoding::Selection: codec::putSelection(record, at, panel.itemIndex(field)); break;
+    case Encoding::Count: codec::putCount(record, at, panel.itemIndex(field)); break;
+    case Encoding::Flag: codec::putFlag(record, at, panel.isChecked(field)); break;
+    case Encoding::Float: codec::putFloat(record, at, StrToSingle(panel.text(field))); break;
+    case Encoding::UByte: codec::putUByte(record, at, StrToInt(panel.text(field))); break;
+    case Encoding::HexByte: codec::putUByte(record, at, StrToInt(QLatin1Char('x') + panel.text(field))); break;
     case Encoding::ZeroWord: codec::putZeroWord(record, at); break;
     case Encoding::NetworkWord: codec::putWord(record, at, kNetworkWordValue); break;
     case Encoding::Marker: codec::putMarker(record, at); break;
@@ -35,45 +25,28 @@ void packValue(const ControlPanel &panel, const FieldDesc &row, std::span<quint8
     }
 }
 
-} // namespace
-
-void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, const QString &suffix)
+void packSetting(const ControlPanel &panel, FieldId field, std::span<quint8> record, std::size_t at)
 {
     try {
-        packValue(panel, row, record, suffix);
+        packValue(panel, settingLine(field).row->encoding, field, record, at);
     } catch (const FieldError &) {
         throw;
     } catch (const Error &error) {
-        const QString control = controlName(row, suffix);
-        const SettingsFileLine *setting = settingOfControl(control);
-        if (!setting)
-            throw;
-        throw FieldError(*setting, panel.text(control), error.message());
+        throw FieldError(field, panel.text(field), error.message());
     }
 }
 
-void packRows(const ControlPanel &panel, std::span<const FieldDesc> rows, std::span<quint8> record,
-              const QString &suffix)
+void showValue(ControlPanel &panel, Encoding encoding, FieldId field, std::span<const quint8> record, std::size_t at)
 {
-    for (const FieldDesc &row : rows)
-        packRow(panel, row, record, suffix);
-}
-
-void showRow(ControlPanel &panel, const FieldDesc &row, std::span<const quint8> record, const QString &suffix)
-{
-    const std::size_t at = row.offset;
-    switch (row.encoding) {
-    case Encoding::Text: panel.setText(controlName(row, suffix), bytesToText(codec::getText(record, at))); break;
-    case Encoding::Selection: panel.setItemIndex(controlName(row, suffix), codec::getSelection(record, at)); break;
-    case Encoding::Count: panel.setItemIndex(controlName(row, suffix), codec::getCount(record, at)); break;
-    case Encoding::Flag: panel.setChecked(controlName(row, suffix), codec::getFlag(record, at)); break;
-    case Encoding::Float:
-        panel.setText(controlName(row, suffix), FormatFloat(double(codec::getFloat(record, at))));
-        break;
-    case Encoding::UByte: panel.setText(controlName(row, suffix), QString::number(codec::getUByte(record, at))); break;
+    switch (encoding) {
+    case Encoding::Text: panel.setText(field, bytesToText(codec::getText(record, at))); break;
+    case Encoding::Selection: panel.setItemIndex(field, codec::getSelection(record, at)); break;
+    case Encoding::Count: panel.setItemIndex(field, codec::getCount(record, at)); break;
+    case Encoding::Flag: panel.setChecked(field, codec::getFlag(record, at)); break;
+    case Encoding::Float: panel.setText(field, FormatFloat(double(codec::getFloat(record, at)))); break;
+    case Encoding::UByte: panel.setText(field, QString::number(codec::getUByte(record, at))); break;
     case Encoding::HexByte:
-        panel.setText(controlName(row, suffix),
-                      QStringLiteral("%1").arg(codec::getUByte(record, at), 2, 16, QLatin1Char('0')).toUpper());
+        panel.setText(field, QStringLiteral("%1").arg(codec::getUByte(record, at), 2, 16, QLatin1Char('0')).toUpper());
         break;
     case Encoding::ZeroWord:
     case Encoding::NetworkWord:
@@ -82,11 +55,39 @@ void showRow(ControlPanel &panel, const FieldDesc &row, std::span<const quint8> 
     }
 }
 
-void showRows(ControlPanel &panel, std::span<const FieldDesc> rows, std::span<const quint8> record,
-              const QString &suffix)
+} // namespace
+
+void packRow(const ControlPanel &panel, const FieldDesc &row, std::span<quint8> record, int channel)
+{
+    if (holdsSetting(row))
+        packSetting(panel, fieldOf(row, channel), record, row.offset);
+    else
+        packValue(panel, row.encoding, FieldId{}, record, row.offset);
+}
+
+void packRows(const ControlPanel &panel, std::span<const FieldDesc> rows, std::span<quint8> record, int channel)
 {
     for (const FieldDesc &row : rows)
-        showRow(panel, row, record, suffix);
+        packRow(panel, row, record, channel);
+}
+
+void showRow(ControlPanel &panel, const FieldDesc &row, std::span<const quint8> record, int channel)
+{
+    if (holdsSetting(row))
+        showValue(panel, row.encoding, fieldOf(row, channel), record, row.offset);
+}
+
+void showRows(ControlPanel &panel, std::span<const FieldDesc> rows, std::span<const quint8> record, int channel)
+{
+    for (const FieldDesc &row : rows)
+        showRow(panel, row, record, channel);
+}
+
+void packField(const ControlPanel &panel, FieldId field, std::span<quint8> bytes) { packSetting(panel, field, bytes, 0); }
+
+void showField(ControlPanel &panel, FieldId field, std::span<const quint8> bytes)
+{
+    showValue(panel, settingLine(field).row->encoding, field, bytes, 0);
 }
 
 } // namespace korva

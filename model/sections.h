@@ -94,12 +94,6 @@ constexpr Section channelOfTag(int tag)
     return channelSection(((tag % count) + count) % count);
 }
 
-// What follows a row's control name in the section: the channel's number, or nothing.
-inline QString controlSuffix(const SectionDesc &desc)
-{
-    return desc.channel > 0 ? QString::number(desc.channel) : QString();
-}
-
 // The section's record inside a settings image.
 inline std::span<const quint8> sectionIn(const SettingsImage &image, Section section)
 {

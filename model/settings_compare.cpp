@@ -1,7 +1,6 @@
 #include "settings_compare.h"
 
 #include "error.h"
-#include "field_error.h"
 #include "field_values.h"
 #include "packing.h"
 #include "row_walk.h"
@@ -22,30 +21,19 @@ QString placeOf(const SettingsFileLine &line) { return QString::fromLatin1(place
 
 QString shownValue(const ControlPanel &source, const SettingsFileLine &line) { return fieldValue(source, line).shown; }
 
-QString shownValue(const ControlPanel &source, const QString &control)
-{
-    if (const SettingsFileLine *line = settingOfControl(control))
-        return shownValue(source, *line);
-    throw Error(QStringLiteral("No setting control is named %1").arg(control));
-}
-
 namespace {
 
 // The value as a load would show it after it went to the module: the row
 // packed from the source and shown again, both at the row's own bytes.
 QString asLoaded(const ControlPanel &source, const SettingsFileLine &line, ValuePanel &scratch)
 {
-    const QString shown = shownValue(source, line);
-    FieldDesc row = *line.row;
-    row.offset = 0;
-    const QString suffix = line.channel > 0 ? QString::number(line.channel) : QString();
     std::array<quint8, kTextFieldSize> bytes{};
     try {
-        packRow(source, row, bytes, suffix);
+        packField(source, line.id, bytes);
     } catch (const Error &) {
-        return shown;
+        return shownValue(source, line);
     }
-    showRow(scratch, row, bytes, suffix);
+    showField(scratch, line.id, bytes);
     return shownValue(scratch, line);
 }
 
@@ -63,7 +51,7 @@ QList<SettingDifference> compareSettings(const ControlPanel &first, const Contro
         const bool same = rule == CompareRule::Text ? a == b
                                                     : asLoaded(first, line, scratch) == asLoaded(second, line, scratch);
         if (!same)
-            differences.append({number, line.control, placeOf(line), QString::fromUtf8(line.row->caption), a, b, line.key});
+            differences.append({number, line.id, placeOf(line), QString::fromUtf8(line.row->caption), a, b, line.key});
     }
     return differences;
 }

@@ -14,7 +14,7 @@ struct SettingsFileLine;
 // One setting whose value differs between two sources, in the user's words.
 struct SettingDifference {
     int line = 0;    // the setting's line in a settings file, 1..125: the order of the list
-    QString control; // "Edit_Dtyme_Ch2"
+    FieldId field;   // the setting
     QString place;   // "CH2", "AUX", "SYSTEM", "Net Config" or "MAC Address"
     QString caption; // the setting as the window names it: "Alarm Delay Time(Sec)"
     QString first;   // the value as each source shows it
@@ -32,8 +32,6 @@ QString placeOf(const SettingsFileLine &line);
 // selector's text (a selector with no item shows its typed text, or nothing),
 // "ticked" or "clear" for a check box.
 QString shownValue(const ControlPanel &source, const SettingsFileLine &line);
-// The same for a setting control by name; raises Error for any other name.
-QString shownValue(const ControlPanel &source, const QString &control);
 
 // How two values are held to be the same.
 enum class CompareRule {

@@ -97,9 +97,6 @@ inline constexpr int kControlTableSize = 966;
 inline constexpr int kControlTableSendButtons = 960;
 constexpr int controlTableIndex(int kind, int channelIndex) { return 40 * kind + channelIndex; }
 
-// "Edit_Name_Ch" with channel index 2 gives "Edit_Name_Ch3".
-QString channelControlName(int kind, int channelIndex);
-
 // The AUX record (40 bytes), in packing order.
 inline constexpr std::array<FieldDesc, 16> kAuxRecordRows = {{
     row::pick("ComboBox_Used_Temp", 37, Encoding::Selection, "temperature_used", "Temperature", items::kUsed),

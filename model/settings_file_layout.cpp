@@ -1,5 +1,6 @@
 #include "settings_file_layout.h"
 
+#include "error.h"
 #include "sections.h"
 
 namespace korva {
@@ -15,9 +16,10 @@ void appendSettings(Lines &lines, std::size_t &n, std::span<const FieldDesc> row
         if (!holdsSetting(row))
             continue;
         const QString caption = QString::fromUtf8(row.caption);
-        lines[n++] = {QLatin1String(row.control) + suffix, controlKindOf(row.encoding), &row, channel,
+        lines[n] = {FieldId{quint8(n)}, QLatin1String(row.control) + suffix, controlKindOf(row.encoding), &row, channel,
                       channel > 0 ? QStringLiteral("CH%1 %2").arg(channel).arg(caption) : caption,
                       QLatin1String(section) + QLatin1Char('.') + QLatin1String(row.field)};
+        ++n;
     }
 }
 
@@ -30,6 +32,8 @@ Lines buildLines()
     appendSettings(lines, n, ipEditRows(), "network");
     appendSettings(lines, n, macEditRows(), "mac");
     Q_ASSERT(n == lines.size());
+    Q_ASSERT(lines[kSerialNumberId.index].row == &kSerialNumberField);
+    Q_ASSERT(lines[channelField(kKindCurrMin, 3).index].row->offset == kChannelKinds[kKindCurrMin].offset);
     return lines;
 }
 
@@ -39,6 +43,23 @@ const std::array<SettingsFileLine, kSettingsFileLineCount> &settingsFileLines()
 {
     static const std::array<SettingsFileLine, kSettingsFileLineCount> lines = buildLines();
     return lines;
+}
+
+const SettingsFileLine &settingLine(FieldId field)
+{
+    return settingsFileLines().at(field.index);
+}
+
+FieldId fieldOf(const FieldDesc &row, int channel)
+{
+    if (row.kind >= 0 && channel > 0)
+        return channelField(row.kind, channel - 1);
+    // The other settings are rows of their own tables, named by address.
+    for (std::size_t n = kSettingsFileChannelLines; n < kSettingsFileLineCount; ++n) {
+        if (settingsFileLines()[n].row == &row)
+            return FieldId{quint8(n)};
+    }
+    throw Error(QStringLiteral("No setting is held by the row at offset %1").arg(row.offset));
 }
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "field_desc.h"
+#include "field_id.h"
 #include "network_fields.h"
 #include "settings_fields.h"
 
@@ -10,11 +11,12 @@
 
 namespace korva {
 
-// One line of a settings file: the control whose value it holds, and how the
-// value is written: a text field's text, a selector's item index, a check
-// box's state as 1 or 0.
+// One line of a settings file: the setting whose value it holds, the window's
+// control that shows it, and how the value is written: a text field's text, a
+// selector's item index, a check box's state as 1 or 0.
 struct SettingsFileLine {
-    QString control;
+    FieldId id;                     // the setting; its index in settingsFileLines()
+    QString control;                // the window's control that shows it ("Edit_Dtyme_Ch2")
     ControlKind form;
     const FieldDesc *row = nullptr; // the setting's row in its record or block table
     int channel = 0;                // 1..4 for a channel setting, else 0
@@ -40,5 +42,12 @@ static_assert(kSettingsFileLineCount == 125);
 
 // The lines in file order: element 0 is line 1.
 const std::array<SettingsFileLine, kSettingsFileLineCount> &settingsFileLines();
+
+// The line of a setting.
+const SettingsFileLine &settingLine(FieldId field);
+
+// The setting a row of a record or block table holds, in a channel 1..4 for a
+// channel row (0 otherwise). The row must hold a setting; raises Error if not.
+FieldId fieldOf(const FieldDesc &row, int channel = 0);
 
 } // namespace korva

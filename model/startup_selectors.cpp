@@ -4,17 +4,17 @@
 
 namespace korva {
 
-const QStringList &startupSelectors()
+const QList<FieldId> &startupSelectors()
 {
-    static const QStringList names = [] {
-        QStringList list;
+    static const QList<FieldId> fields = [] {
+        QList<FieldId> list;
         for (const SettingsFileLine &line : settingsFileLines()) {
             if (line.form == ControlKind::Selector)
-                list << line.control;
+                list << line.id;
         }
         return list;
     }();
-    return names;
+    return fields;
 }
 
 } // namespace korva

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QStringList>
+#include "field_id.h"
+
+#include <QList>
 
 namespace korva {
 
 // The selectors the window sets to their first item when it starts: every
 // setting selector, channel columns first, in settings-file order.
-const QStringList &startupSelectors();
+const QList<FieldId> &startupSelectors();
 
 } // namespace korva

@@ -34,13 +34,13 @@ const UnitPreset *presetFor(const QString &unit)
 
 void applyUnitPreset(ControlPanel &panel, int channelIndex)
 {
-    const UnitPreset *preset = presetFor(panel.text(channelControlName(kKindUnit, channelIndex)));
+    const UnitPreset *preset = presetFor(panel.text(channelField(kKindUnit, channelIndex)));
     for (std::size_t k = 0; k < kScaleKinds.size(); ++k) {
-        const QString name = channelControlName(kScaleKinds[k], channelIndex);
+        const FieldId field = channelField(kScaleKinds[k], channelIndex);
         if (preset)
-            panel.setText(name, QString::fromLatin1(preset->values[k]));
-        panel.setEnabled(name, preset == nullptr);
-        panel.setBackground(name, preset ? ControlPanel::Background::ButtonFace : ControlPanel::Background::Window);
+            panel.setText(field, QString::fromLatin1(preset->values[k]));
+        panel.setEnabled(field, preset == nullptr);
+        panel.setBackground(field, preset ? ControlPanel::Background::ButtonFace : ControlPanel::Background::Window);
     }
 }
 

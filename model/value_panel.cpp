@@ -1,7 +1,5 @@
 #include "value_panel.h"
 
-#include "error.h"
-#include "row_walk.h"
 #include "settings_file_layout.h"
 
 namespace korva {
@@ -33,17 +31,15 @@ ValuePanel::Control startValue(const SettingsFileLine &line)
 // Every control at its start-up value, built once: a new panel shares these
 // and copies them on its first change, so that making a panel costs no text
 // conversion and no allocation until then.
-const QHash<QString, ValuePanel::Control> &startControls()
+const QList<ValuePanel::Control> &startControls()
 {
-    static const QHash<QString, ValuePanel::Control> controls = [] {
-        QHash<QString, ValuePanel::Control> built;
+    static const QList<ValuePanel::Control> controls = [] {
+        QList<ValuePanel::Control> built;
+        built.reserve(qsizetype(kSettingsFileLineCount));
         for (const SettingsFileLine &line : settingsFileLines())
-            built.insert(line.control, startValue(line));
+            built.append(startValue(line));
         // The serial number opens for editing only on a click on its label.
-        const auto serial = built.find(controlName(kSerialNumberField));
-        if (serial == built.end())
-            throw Error(QStringLiteral("No setting control is named %1").arg(controlName(kSerialNumberField)));
-        serial->enabled = false;
+        built[kSerialNumberId.index].enabled = false;
         return built;
     }();
     return controls;
@@ -53,29 +49,17 @@ const QHash<QString, ValuePanel::Control> &startControls()
 
 ValuePanel::ValuePanel() : controls(startControls()) {}
 
-const ValuePanel::Control &ValuePanel::at(const QString &name) const
-{
-    auto it = controls.constFind(name);
-    if (it == controls.constEnd())
-        throw Error(QStringLiteral("No setting control is named %1").arg(name));
-    return *it;
-}
+const ValuePanel::Control &ValuePanel::at(FieldId field) const { return controls.at(field.index); }
 
-ValuePanel::Control &ValuePanel::at(const QString &name)
-{
-    auto it = controls.find(name);
-    if (it == controls.end())
-        throw Error(QStringLiteral("No setting control is named %1").arg(name));
-    return *it;
-}
+ValuePanel::Control &ValuePanel::at(FieldId field) { return controls[field.index]; }
 
-QString ValuePanel::text(const QString &name) const { return at(name).text; }
-void ValuePanel::setText(const QString &name, const QString &text) { at(name).text = text; }
-int ValuePanel::itemIndex(const QString &name) const { return at(name).index; }
+QString ValuePanel::text(FieldId field) const { return at(field).text; }
+void ValuePanel::setText(FieldId field, const QString &text) { at(field).text = text; }
+int ValuePanel::itemIndex(FieldId field) const { return at(field).index; }
 
-void ValuePanel::setItemIndex(const QString &name, int index)
+void ValuePanel::setItemIndex(FieldId field, int index)
 {
-    Control &c = at(name);
+    Control &c = at(field);
     if (index >= 0 && index < c.items.size()) {
         c.index = index;
         c.text = c.items.at(index);
@@ -85,10 +69,10 @@ void ValuePanel::setItemIndex(const QString &name, int index)
     }
 }
 
-bool ValuePanel::isChecked(const QString &name) const { return at(name).checked; }
-void ValuePanel::setChecked(const QString &name, bool checked) { at(name).checked = checked; }
-bool ValuePanel::isEnabled(const QString &name) const { return at(name).enabled; }
-void ValuePanel::setEnabled(const QString &name, bool enabled) { at(name).enabled = enabled; }
-void ValuePanel::setBackground(const QString &name, Background background) { at(name).background = background; }
+bool ValuePanel::isChecked(FieldId field) const { return at(field).checked; }
+void ValuePanel::setChecked(FieldId field, bool checked) { at(field).checked = checked; }
+bool ValuePanel::isEnabled(FieldId field) const { return at(field).enabled; }
+void ValuePanel::setEnabled(FieldId field, bool enabled) { at(field).enabled = enabled; }
+void ValuePanel::setBackground(FieldId field, Background background) { at(field).background = background; }
 
 } // namespace korva

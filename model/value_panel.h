@@ -2,7 +2,7 @@
 
 #include "control_panel.h"
 
-#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +16,7 @@ namespace korva {
 // would show, without a window.
 //
 // Like the window, setting an item index outside the list leaves no item
-// selected and an empty text. A name that is not a setting control raises
-// Error.
+// selected and an empty text.
 class ValuePanel : public ControlPanel
 {
 public:
@@ -33,21 +32,21 @@ public:
 
     ValuePanel();
 
-    QHash<QString, Control> controls;
+    QList<Control> controls; // by FieldId: controls[field.index]
 
-    QString text(const QString &name) const override;
-    void setText(const QString &name, const QString &text) override;
-    int itemIndex(const QString &name) const override;
-    void setItemIndex(const QString &name, int index) override;
-    bool isChecked(const QString &name) const override;
-    void setChecked(const QString &name, bool checked) override;
-    bool isEnabled(const QString &name) const override;
-    void setEnabled(const QString &name, bool enabled) override;
-    void setBackground(const QString &name, Background background) override;
-    Background background(const QString &name) const { return at(name).background; }
+    QString text(FieldId field) const override;
+    void setText(FieldId field, const QString &text) override;
+    int itemIndex(FieldId field) const override;
+    void setItemIndex(FieldId field, int index) override;
+    bool isChecked(FieldId field) const override;
+    void setChecked(FieldId field, bool checked) override;
+    bool isEnabled(FieldId field) const override;
+    void setEnabled(FieldId field, bool enabled) override;
+    void setBackground(FieldId field, Background background) override;
+    Background background(FieldId field) const { return at(field).background; }
 
-    const Control &at(const QString &name) const;
-    Control &at(const QString &name);
+    const Control &at(FieldId field) const;
+    Control &at(FieldId field);
 };
 
 } // namespace korva

@@ -45,15 +45,15 @@ QByteArray asFoundFileBytes(const SettingsImage &image, const NetworkBlock *netw
     showModuleSettings(panel, image, network ? *network : NetworkBlock{}, mac ? *mac : MacBlock{});
     if (!network) {
         for (const FieldDesc &row : ipEditRows())
-            panel.setText(QLatin1String(row.control), QString());
+            panel.setText(fieldOf(row), QString());
     }
     if (!mac) {
         for (const FieldDesc &row : macEditRows())
-            panel.setText(QLatin1String(row.control), QString());
+            panel.setText(fieldOf(row), QString());
     }
     for (const SettingsFileLine &line : settingsFileLines()) {
-        if (line.form == ControlKind::TextField && lineBreakingCount(panel.text(line.control)) > 0)
-            panel.setText(line.control, withoutLineBreaking(panel.text(line.control)));
+        if (line.form == ControlKind::TextField && lineBreakingCount(panel.text(line.id)) > 0)
+            panel.setText(line.id, withoutLineBreaking(panel.text(line.id)));
     }
     return settingsFileBytes(panel);
 }

@@ -27,9 +27,9 @@ QString shownPath(const QString &path) { return QDir::toNativeSeparators(path); 
 void applyValue(ControlPanel &panel, const SettingsFileLine &line, const QString &value)
 {
     switch (line.form) {
-    case ControlKind::TextField: panel.setText(line.control, value); break;
-    case ControlKind::Selector: panel.setItemIndex(line.control, StrToInt(value)); break;
-    case ControlKind::CheckBox: panel.setChecked(line.control, StrToInt(value) != 0); break;
+    case ControlKind::TextField: panel.setText(line.id, value); break;
+    case ControlKind::Selector: panel.setItemIndex(line.id, StrToInt(value)); break;
+    case ControlKind::CheckBox: panel.setChecked(line.id, StrToInt(value) != 0); break;
     }
 }
 
@@ -47,7 +47,7 @@ QStringList textsThatBreakTheirLine(const ControlPanel &panel)
     for (const SettingsFileLine &line : settingsFileLines()) {
         if (line.form != ControlKind::TextField)
             continue;
-        const QStringList names = lineBreakingNames(panel.text(line.control));
+        const QStringList names = lineBreakingNames(panel.text(line.id));
         if (!names.isEmpty())
             found += QStringLiteral("%1 holds %2").arg(line.caption, names.join(QStringLiteral(" and ")));
     }
@@ -105,7 +105,7 @@ int applySettingsFile(ControlPanel &panel, QByteArrayView bytes)
         try {
             applyValue(panel, line, text);
         } catch (const Error &error) {
-            throw FieldError(line, text, error.message());
+            throw FieldError(line.id, text, error.message());
         }
         ++applied;
     }

@@ -3,6 +3,7 @@
 
 #include "packing.h"
 #include "value_panel.h"
+#include "support/setting_key.h"
 
 #include <QTest>
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
     void typedNumberPacksInOneRounding()
     {
         ValuePanel panel;
-        panel.setText(QStringLiteral("Edit_Damger_Ch1"), QStringLiteral("1.000000059604644776"));
+        panel.setText(setting("ch1.danger1"), QStringLiteral("1.000000059604644776"));
         ChannelRecord record{};
         PackChannel(panel, 0, record);
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(record.data()) + 20, 4), QByteArray("\x01\x00\x80\x3F", 4));

@@ -23,14 +23,15 @@ class TestEndToEnd : public WindowOnSimulator
     // Every setting control of the window against the same control of a panel.
     static void compareControls(TForm1 &form, const FakePanel &expected)
     {
-        for (auto it = expected.controls.cbegin(); it != expected.controls.cend(); ++it) {
-            if (it.key().startsWith("Edit_Src_Ip") || it.key().startsWith("Edit_Mac"))
+        for (const SettingsFileLine &line : settingsFileLines()) {
+            if (line.key.startsWith("network.") || line.key.startsWith("mac."))
                 continue;
-            QCOMPARE(form.panel().text(it.key()), it->text);
-            if (it->kind == FakePanel::Control::Selector)
-                QCOMPARE(form.panel().itemIndex(it.key()), it->index);
-            if (it->kind == FakePanel::Control::Check)
-                QCOMPARE(form.panel().isChecked(it.key()), it->checked);
+            const FakePanel::Control &c = expected.at(line.id);
+            QCOMPARE(form.panel().text(line.id), c.text);
+            if (c.kind == FakePanel::Control::Selector)
+                QCOMPARE(form.panel().itemIndex(line.id), c.index);
+            if (c.kind == FakePanel::Control::Check)
+                QCOMPARE(form.panel().isChecked(line.id), c.checked);
         }
     }
 
@@ -61,13 +62,13 @@ private Q_SLOTS:
         edit(*form, "Edit_Name_Ch3")->setText("Bearing 3");
         edit(*form, "Edit_Alert1_Ch2")->setText("6.5");
         edit(*form, "Edit_Curr_Min_Ch4")->setText("-12.5");
-        form->panel().setItemIndex("ComboBox_Atype_Ch1", 2);
-        form->panel().setChecked("CheckBox_ST_Ch4", true);
-        form->panel().setItemIndex("ComboBox_Cnt_Rpm", 3);
+        form->panel().setItemIndex(setting("ch1.danger_operating_type"), 2);
+        form->panel().setChecked(setting("ch4.temperature_sync"), true);
+        form->panel().setItemIndex(setting("aux.speed_count"), 3);
         edit(*form, "Edit_Speed_L3")->setText("2.5");
         edit(*form, "Edit_Node1")->setText("42");
-        form->panel().setItemIndex("ComboBox_Com_Parity_S1", 2);
-        form->panel().setEnabled("Edit_Serial_Nu_Ch1", true);
+        form->panel().setItemIndex(setting("system.modbus_parity"), 2);
+        form->panel().setEnabled(setting("system.serial_number"), true);
         edit(*form, "Edit_Serial_Nu_Ch1")->setText("K410-0099");
 
         click(*form, "Button_All_Send");
@@ -76,10 +77,11 @@ private Q_SLOTS:
 
         // What the module holds now, shown by a second window, is what the first one shows.
         FakePanel sent;
-        for (auto it = sent.controls.begin(); it != sent.controls.end(); ++it) {
-            it->text = form->panel().text(it.key());
-            it->index = form->panel().itemIndex(it.key());
-            it->checked = form->panel().isChecked(it.key());
+        for (const SettingsFileLine &line : settingsFileLines()) {
+            FakePanel::Control &c = sent.at(line.id);
+            c.text = form->panel().text(line.id);
+            c.index = form->panel().itemIndex(line.id);
+            c.checked = form->panel().isChecked(line.id);
         }
         click(*form, "Button_DisCon");
         QVERIFY(!form->ComPort1().Connected());

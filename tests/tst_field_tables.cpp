@@ -10,6 +10,7 @@
 #include "packing.h"
 #include "row_walk.h"
 #include "sections.h"
+#include "support/setting_key.h"
 #include "settings_file_layout.h"
 #include "startup_selectors.h"
 #include "value_panel.h"
@@ -100,10 +101,10 @@ void TestFieldTables::packingLeavesExactlyTheUnusedBytes()
     // Texts of nine characters fill their fields: a text writes up to its
     // terminating zero only. The serial number edit enabled, so that it is packed.
     ValuePanel panel;
-    panel.setEnabled(QStringLiteral("Edit_Serial_Nu_Ch1"), true);
-    panel.setText(QStringLiteral("Edit_Serial_Nu_Ch1"), QStringLiteral("123456789"));
+    panel.setEnabled(setting("system.serial_number"), true);
+    panel.setText(setting("system.serial_number"), QStringLiteral("123456789"));
     for (int c = 0; c < 4; ++c) {
-        panel.setText(channelControlName(kKindName, c), QStringLiteral("Channel %1").arg(c + 1));
+        panel.setText(channelField(kKindName, c), QStringLiteral("Channel %1").arg(c + 1));
         QCOMPARE(bytesLeftAlone<kChannelRecordSize>([&](ChannelRecord &r) { PackChannel(panel, c, r); }),
                  unusedBytes(kChannelRecordRows));
     }
@@ -169,23 +170,25 @@ void TestFieldTables::startupSelectors()
     }
     expected << "ComboBox_Used_Temp" << "ComboBox_Used_Rpm" << "ComboBox_Cnt_Rpm" << "ComboBox_EvCnt"
              << "ComboBox_Com_Baud_S1" << "ComboBox_Com_Data_S1" << "ComboBox_Com_Stop_S1" << "ComboBox_Com_Parity_S1";
-    QCOMPARE(korva::startupSelectors(), expected);
+    QStringList selectors;
+    for (const FieldId field : korva::startupSelectors())
+        selectors << settingLine(field).control;
+    QCOMPARE(selectors, expected);
 }
 
 void TestFieldTables::valuePanelStartsAsTheWindow()
 {
     const ValuePanel panel;
     QCOMPARE(panel.controls.size(), 125);
-    QCOMPARE(panel.text("Edit_Name_Ch3"), QStringLiteral("Test ch3"));
-    QCOMPARE(panel.text("Edit_Max_Ch2"), QStringLiteral("25.0"));
-    QCOMPARE(panel.at("ComboBox_Unit_Ch1").items.size(), 7);
-    QCOMPARE(panel.text("ComboBox_Com_Stop_S1"), QStringLiteral("s1"));
-    QCOMPARE(panel.itemIndex("ComboBox_Cnt_Rpm"), 0);
-    QVERIFY(!panel.isChecked("CheckBox_Temp_Type"));
-    QVERIFY(!panel.isEnabled("Edit_Serial_Nu_Ch1"));
-    QVERIFY(panel.isEnabled("Edit_Node1"));
-    QCOMPARE(panel.text("Edit_Mac6"), QStringLiteral("EE"));
-    QVERIFY_THROWS_EXCEPTION(Error, panel.text("Button_Send1"));
+    QCOMPARE(panel.text(setting("ch3.point_name")), QStringLiteral("Test ch3"));
+    QCOMPARE(panel.text(setting("ch2.full_scale")), QStringLiteral("25.0"));
+    QCOMPARE(panel.at(setting("ch1.unit")).items.size(), 7);
+    QCOMPARE(panel.text(setting("system.modbus_stop_bits")), QStringLiteral("s1"));
+    QCOMPARE(panel.itemIndex(setting("aux.speed_count")), 0);
+    QVERIFY(!panel.isChecked(setting("aux.temperature_type")));
+    QVERIFY(!panel.isEnabled(setting("system.serial_number")));
+    QVERIFY(panel.isEnabled(setting("system.slave_number")));
+    QCOMPARE(panel.text(setting("mac.octet6")), QStringLiteral("EE"));
 }
 
 // A settings image shown on a plain-value panel gives the window's texts, and
@@ -193,8 +196,8 @@ void TestFieldTables::valuePanelStartsAsTheWindow()
 void TestFieldTables::recordPackedWithoutAWindow()
 {
     ValuePanel panel;
-    panel.setText("Edit_Dtyme_Ch2", "2.5");
-    panel.setItemIndex("ComboBox_Relay_Ch2", 1);
+    panel.setText(setting("ch2.alarm_delay"), "2.5");
+    panel.setItemIndex(setting("ch2.relay_type"), 1);
     ChannelRecord record{};
     PackChannel(panel, 1, record);
     QCOMPARE(codec::getFloat(record, 48), 2.5f);
@@ -205,9 +208,9 @@ void TestFieldTables::recordPackedWithoutAWindow()
     std::copy(record.begin(), record.end(), image.begin() + std::ptrdiff_t(channelOffset(3)));
     ValuePanel shown;
     showImage(shown, image);
-    QCOMPARE(shown.text("Edit_Dtyme_Ch3"), QStringLiteral("2.5"));
-    QCOMPARE(shown.text("ComboBox_Relay_Ch3"), QStringLiteral("NDE"));
-    QCOMPARE(shown.text("Edit_Name_Ch3"), QStringLiteral("Test ch2"));
+    QCOMPARE(shown.text(setting("ch3.alarm_delay")), QStringLiteral("2.5"));
+    QCOMPARE(shown.text(setting("ch3.relay_type")), QStringLiteral("NDE"));
+    QCOMPARE(shown.text(setting("ch3.point_name")), QStringLiteral("Test ch2"));
     ChannelRecord again{};
     PackChannel(shown, 2, again);
     QCOMPARE(again, record);
@@ -252,13 +255,13 @@ void TestFieldTables::sections()
     SettingsImage image{};
     QCOMPARE(sectionIn(image, section).data() - image.data(), offset);
     QCOMPARE(int(sectionIn(image, section).size()), size);
-    QCOMPARE(controlName(desc.lines.front(), controlSuffix(desc)), firstControl);
+    QCOMPARE(settingLine(fieldOf(desc.lines.front(), desc.channel)).control, firstControl);
 
     ValuePanel panel;
-    panel.setText("Edit_Name_Ch" + QString::number(desc.channel > 0 ? desc.channel : 1), "Pump DE");
-    panel.setText("Edit_Speed_L2", "6.5");
-    panel.setText("Edit_Node1", "7");
-    panel.setEnabled("Edit_Serial_Nu_Ch1", true);
+    panel.setText(channelField(kKindName, desc.channel > 0 ? desc.channel - 1 : 0), "Pump DE");
+    panel.setText(setting("aux.speed_low2"), "6.5");
+    panel.setText(setting("system.slave_number"), "7");
+    panel.setEnabled(setting("system.serial_number"), true);
     std::array<quint8, kChannelRecordSize> bySection;
     std::array<quint8, kChannelRecordSize> byButton;
     bySection.fill(0x5A);
@@ -356,10 +359,10 @@ void TestFieldTables::fieldKeys()
         keys << line.key;
     QCOMPARE(keys.size(), 125);
 
-    const SettingsFileLine *line = settingOfKey(key);
-    QVERIFY(line);
+    const SettingsFileLine *line = &settingLine(setting(key));
+    QCOMPARE(line->key, key);
     QCOMPARE(line->control, control);
-    QCOMPARE(keyOfControl(control), key);
+    QCOMPARE(line->id.index, line - korva::settingsFileLines().data());
     const FieldValue value = fieldValue(ValuePanel(), *line);
     QCOMPARE(value.key, key);
     QCOMPARE(value.caption, caption);
@@ -394,7 +397,7 @@ void TestFieldTables::packingErrorNamesItsSetting()
     QFETCH(QString, key);
     QFETCH(int, line);
     ValuePanel panel;
-    panel.setText(control, text);
+    panel.setText(setting(key), text);
     SettingsImage image{};
     NetworkBlock network{};
     MacBlock mac{};
@@ -406,7 +409,8 @@ void TestFieldTables::packingErrorNamesItsSetting()
         QFAIL("no error");
     } catch (const FieldError &error) {
         QCOMPARE(error.key(), key);
-        QCOMPARE(error.control(), control);
+        QCOMPARE(error.field(), setting(key));
+        QCOMPARE(settingLine(error.field()).control, control);
         QCOMPARE(error.line(), line);
         QCOMPARE(error.text(), text);
         QCOMPARE(error.caption(), korva::settingsFileLines()[std::size_t(line - 1)].caption);

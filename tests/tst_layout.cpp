@@ -116,7 +116,7 @@ void placeSettings(QList<Place> &t, std::span<const korva::FieldDesc> rows, cons
         if (k >= at.size())
             qFatal("more settings than places");
         const At &a = at.at(k++);
-        t << Place{korva::controlName(row, suffix), a.kind, a.parent, a.left, a.top, a.width, a.height, a.tab, a.font,
+        t << Place{QLatin1String(row.control) + suffix, a.kind, a.parent, a.left, a.top, a.width, a.height, a.tab, a.font,
                    a.colour};
     }
     if (k != at.size())
@@ -341,7 +341,7 @@ QList<Default> defaults()
     // shows the setting's caption.
     const korva::ValuePanel start;
     for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
-        const korva::ValuePanel::Control &c = start.at(line.control);
+        const korva::ValuePanel::Control &c = start.at(line.id);
         switch (c.kind) {
         case korva::ValuePanel::Control::Edit: t << Default{line.control, Edit, c.text, {}, c.enabled}; break;
         case korva::ValuePanel::Control::Selector: t << Default{line.control, Combo, c.text, c.items, c.enabled}; break;
@@ -766,9 +766,9 @@ void TestLayout::defaultsMatchFakePanel()
 {
     const FakePanel fake;
     QCOMPARE(fake.controls.size(), 125); // every setting control
-    for (auto it = fake.controls.cbegin(); it != fake.controls.cend(); ++it) {
-        const QString &name = it.key();
-        const FakePanel::Control &expected = it.value();
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        const QString &name = line.control;
+        const FakePanel::Control &expected = fake.at(line.id);
         QWidget *w = control(name);
         QVERIFY2(w, qPrintable(name));
         QCOMPARE(w->isEnabled(), expected.enabled);

@@ -26,8 +26,8 @@ QByteArray one(int byte) { return QByteArray(1, static_cast<char>(byte)); }
 QByteArray moduleImage()
 {
     FakePanel module;
-    module.setText("Edit_Name_Ch1", "Pump A");
-    module.setText("Edit_Damger_Ch1", "12.5");
+    module.setText(setting("ch1.point_name"), "Pump A");
+    module.setText(setting("ch1.danger1"), "12.5");
     korva::SettingsImage image{};
     korva::SystemRecord system{};
     korva::PackSystem(module, system);
@@ -210,7 +210,7 @@ void TestModuleSession::emptyReplyIsNotReady()
     QCOMPARE(line().calls(), issued);
     QVERIFY(!session().replyTimer().isEnabled());
     QCOMPARE(bytesOf(session().settingsImage()), QByteArray(464, '\0'));
-    for (const char *edit : {"Edit_Src_Ip1", "Edit_Mac6", "Edit_Name_Ch1"})
+    for (const korva::FieldId edit : {setting("network.ip1"), setting("mac.octet6"), setting("ch1.point_name")})
         QCOMPARE(rig->panel.text(edit), before.text(edit));
 }
 
@@ -256,12 +256,12 @@ void TestModuleSession::loadAll()
     QCOMPARE(line().calls().size(), 1);
     if (reply.size() >= 464) {
         QCOMPARE(bytesOf(session().settingsImage()), reply.left(464));
-        QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Pump A");
-        QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "12.5");
+        QCOMPARE(rig->panel.text(setting("ch1.point_name")), "Pump A");
+        QCOMPARE(rig->panel.text(setting("ch1.danger1")), "12.5");
     } else {
         QCOMPARE(bytesOf(session().settingsImage()), QByteArray(464, '\0'));
-        QCOMPARE(rig->panel.text("Edit_Name_Ch1"), "Test ch1");
-        QCOMPARE(rig->panel.text("Edit_Damger_Ch1"), "8.0");
+        QCOMPARE(rig->panel.text(setting("ch1.point_name")), "Test ch1");
+        QCOMPARE(rig->panel.text(setting("ch1.danger1")), "8.0");
     }
 }
 
@@ -358,7 +358,7 @@ void TestModuleSession::conversionErrorComesBeforePortTest()
     QFETCH(bool, open);
     if (!open)
         rig->port().Close();
-    rig->panel.type("Edit_Damger_Ch3", "abc");
+    rig->panel.type(setting("ch3.danger1"), "abc");
 
     QString error;
     try {

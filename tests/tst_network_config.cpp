@@ -85,7 +85,7 @@ void TestNetworkBlocks::ipText()
     QFETCH(QString, text);
     QFETCH(int, byte);
     FakePanel panel;
-    panel.setText("Edit_Src_Ip4", text);
+    panel.setText(setting("network.ip4"), text);
     korva::NetworkBlock block{};
     if (byte < 0) {
         QVERIFY_THROWS_EXCEPTION(korva::Error, korva::fillNetworkBlock(panel, block));
@@ -116,7 +116,7 @@ void TestNetworkBlocks::macText()
     QFETCH(QString, text);
     QFETCH(int, byte);
     FakePanel panel;
-    panel.setText("Edit_Mac2", text);
+    panel.setText(setting("mac.octet2"), text);
     korva::MacBlock block{};
     if (byte < 0) {
         QVERIFY_THROWS_EXCEPTION(korva::Error, korva::fillMacBlock(panel, block));
@@ -131,7 +131,7 @@ void TestNetworkBlocks::macText()
 void TestNetworkBlocks::conversionErrorStopsAtItsField()
 {
     FakePanel panel;
-    panel.setText("Edit_Src_Ip3", "abc");
+    panel.setText(setting("network.ip3"), "abc");
     korva::NetworkBlock block;
     block.fill(0x55);
     QString error;
@@ -167,9 +167,9 @@ void TestNetworkBlocks::netDisp()
     const korva::MacBlock macBlock{0x0A, 0x00, 0xFF, 0x2C, 0xB7, 0x01, 0xAA};
     korva::net_disp(panel, selector, network, macBlock);
     for (int k = 0; k < 4; ++k)
-        QCOMPARE(panel.text(QStringLiteral("Edit_Src_Ip%1").arg(k + 1)), ip.at(k));
+        QCOMPARE(panel.text(setting(QStringLiteral("network.ip%1").arg(k + 1))), ip.at(k));
     for (int k = 0; k < 6; ++k)
-        QCOMPARE(panel.text(QStringLiteral("Edit_Mac%1").arg(k + 1)), mac.at(k));
+        QCOMPARE(panel.text(setting(QStringLiteral("mac.octet%1").arg(k + 1))), mac.at(k));
 }
 
 void TestNetworkExchanges::setFrames_data()
@@ -284,8 +284,8 @@ void TestNetworkExchanges::reads()
     QCOMPARE(bytesOf(rig->link.Mac), mac);
     QCOMPARE(rig->seen, seen);
     const bool shown = !seen.isEmpty();
-    QCOMPARE(rig->panel.text("Edit_Src_Ip1"), shown && isNet ? "16" : "192");
-    QCOMPARE(rig->panel.text("Edit_Mac1"), shown && !isNet ? "10" : "00");
+    QCOMPARE(rig->panel.text(setting("network.ip1")), shown && isNet ? "16" : "192");
+    QCOMPARE(rig->panel.text(setting("mac.octet1")), shown && !isNet ? "10" : "00");
 }
 
 // The bytes a set does not write go back as the module gave them.
@@ -309,25 +309,26 @@ void TestNetworkExchanges::setAfterReadSendsModuleBytesBack()
 
 void TestNetworkExchanges::valueRoundTrip_data()
 {
-    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("frameOffset");
     QTest::addColumn<int>("sent");
     QTest::addColumn<QString>("shownAfterRead");
-    QTest::newRow("Edit_Src_Ip1 300") << "Edit_Src_Ip1" << "300" << 3 << 0x2C << "44";
-    QTest::newRow("Edit_Mac6 ee") << "Edit_Mac6" << "ee" << 8 << 0xEE << "EE";
+    QTest::newRow("IP 1 300") << "network.ip1" << "300" << 3 << 0x2C << "44";
+    QTest::newRow("MAC A6 ee") << "mac.octet6" << "ee" << 8 << 0xEE << "EE";
 }
 
 // A value goes out as its byte and comes back from a module that stored it in
 // the form the edit shows.
 void TestNetworkExchanges::valueRoundTrip()
 {
-    QFETCH(QString, edit);
+    QFETCH(QString, key);
+    const korva::FieldId edit = setting(key);
     QFETCH(QString, typed);
     QFETCH(int, frameOffset);
     QFETCH(int, sent);
     QFETCH(QString, shownAfterRead);
-    const bool isNet = edit.startsWith("Edit_Src_Ip");
+    const bool isNet = key.startsWith("network.");
     const QByteArray setPrefix = isNet ? kNetSet : kMacSet;
     SCRIPT_OR_SKIP(rig->line->answer(setPrefix, kAck));
     rig->panel.type(edit, typed);

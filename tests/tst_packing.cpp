@@ -71,7 +71,7 @@ private Q_SLOTS:
     void shorterNameKeepsTheTailOfTheEarlierOne()
     {
         FakePanel panel;
-        panel.setText("Edit_Name_Ch2", "AB");
+        panel.setText(setting("ch2.point_name"), "AB");
         ChannelRecord staging{};
         PackChannel(panel, 0, staging);
         PackChannel(panel, 1, staging);
@@ -82,7 +82,7 @@ private Q_SLOTS:
     void longTextIsCutToNineBytes()
     {
         FakePanel panel;
-        panel.setText("Edit_Name_Ch1", "ABCDEFGHIJKLMNOP");
+        panel.setText(setting("ch1.point_name"), "ABCDEFGHIJKLMNOP");
         ChannelRecord staging{};
         staging.fill(0x5A);
         PackChannel(panel, 0, staging);
@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         FakePanel panel;
         const QByteArray raw = hex("80 A9 C4 FF 20 E9");
-        panel.setText("Edit_Name_Ch4", bytesToText(raw));
+        panel.setText(setting("ch4.point_name"), bytesToText(raw));
         ChannelRecord staging{};
         PackChannel(panel, 3, staging);
         QCOMPARE(codec::getText(staging, 0), raw);
@@ -118,14 +118,14 @@ private Q_SLOTS:
         QFETCH(float, packed);
         QFETCH(QString, shown);
         FakePanel panel;
-        panel.setText("Edit_Curr_Min_Ch3", typed);
-        panel.setText("Edit_Curr_Max_Ch3", typed); // no bound on the maximum
+        panel.setText(setting("ch3.current_min"), typed);
+        panel.setText(setting("ch3.current_max"), typed); // no bound on the maximum
         ChannelRecord staging{};
         PackChannel(panel, 2, staging);
         QCOMPARE(codec::getFloat(staging, 80), packed);
-        QCOMPARE(panel.text("Edit_Curr_Min_Ch3"), shown);
+        QCOMPARE(panel.text(setting("ch3.current_min")), shown);
         QCOMPARE(codec::getFloat(staging, 76), static_cast<float>(StrToFloat(typed)));
-        QCOMPARE(panel.text("Edit_Curr_Max_Ch3"), typed);
+        QCOMPARE(panel.text(setting("ch3.current_max")), typed);
     }
 
     void slaveNumberKeepsItsLowByte_data()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, packed);
         FakePanel panel;
-        panel.setText("Edit_Node1", typed);
+        panel.setText(setting("system.slave_number"), typed);
         SystemRecord staging{};
         PackSystem(panel, staging);
         QCOMPARE(int(staging[10]), packed);
@@ -156,7 +156,7 @@ private Q_SLOTS:
         PackSystem(panel, staging);
         QCOMPARE(bytes(staging).left(10), QByteArray(1, '\0') + "BCDEFGHI" + '\0');
 
-        panel.setEnabled("Edit_Serial_Nu_Ch1", true);
+        panel.setEnabled(setting("system.serial_number"), true);
         PackSystem(panel, staging);
         QCOMPARE(bytes(staging).left(10), QByteArray("20200601") + QByteArray(2, '\0'));
     }
@@ -164,10 +164,10 @@ private Q_SLOTS:
     void modbusSelectionsArePacked()
     {
         FakePanel panel;
-        panel.setItemIndex("ComboBox_Com_Baud_S1", 3);
-        panel.setItemIndex("ComboBox_Com_Data_S1", 1);
-        panel.setItemIndex("ComboBox_Com_Stop_S1", 2);
-        panel.type("ComboBox_Com_Parity_S1", "MARK");
+        panel.setItemIndex(setting("system.modbus_baud"), 3);
+        panel.setItemIndex(setting("system.modbus_data_bits"), 1);
+        panel.setItemIndex(setting("system.modbus_stop_bits"), 2);
+        panel.type(setting("system.modbus_parity"), "MARK");
         SystemRecord staging{};
         PackSystem(panel, staging);
         QCOMPARE(bytes(staging).mid(11, 4), hex("03 01 02 FF"));
@@ -176,9 +176,9 @@ private Q_SLOTS:
     void typedSelectorsPackAsNoSelection()
     {
         FakePanel panel;
-        panel.type("ComboBox_Relay_Ch1", "NX");
-        panel.type("ComboBox_Cnt_Rpm", "9");
-        panel.type("ComboBox_EvCnt", "");
+        panel.type(setting("ch1.relay_type"), "NX");
+        panel.type(setting("aux.speed_count"), "9");
+        panel.type(setting("aux.event_count"), "");
         ChannelRecord channel{};
         PackChannel(panel, 0, channel);
         QCOMPARE(int(channel[44]), 0xFF);
@@ -193,8 +193,8 @@ private Q_SLOTS:
     void failingFieldStopsThePacking()
     {
         FakePanel panel;
-        panel.setText("Edit_Dtyme_Ch2", "1.5s");
-        panel.setText("Edit_Curr_Min_Ch2", "500");
+        panel.setText(setting("ch2.alarm_delay"), "1.5s");
+        panel.setText(setting("ch2.current_min"), "500");
         ChannelRecord staging{};
         staging.fill(0x5A);
         try {
@@ -203,11 +203,11 @@ private Q_SLOTS:
         } catch (const Error &e) {
             QCOMPARE(e.message(), QStringLiteral("'1.5s' is not a valid floating point value"));
         }
-        QCOMPARE(panel.text("Edit_Curr_Min_Ch2"), QStringLiteral("500"));
+        QCOMPARE(panel.text(setting("ch2.current_min")), QStringLiteral("500"));
 
         ChannelRecord fresh{};
         fresh.fill(0x5A);
-        panel.setText("Edit_Dtyme_Ch2", "0.0");
+        panel.setText(setting("ch2.alarm_delay"), "0.0");
         PackChannel(panel, 1, fresh);
 
         // Written: PointName .. DangerOpType (bytes 0..45 except the reserved ones).
@@ -221,7 +221,7 @@ private Q_SLOTS:
     void emptyNumberFails()
     {
         FakePanel panel;
-        panel.setText("Edit_Speed_L2", "");
+        panel.setText(setting("aux.speed_low2"), "");
         AuxRecord aux{};
         QVERIFY_THROWS_EXCEPTION(Error, PackAux(panel, aux));
         QCOMPARE(int(aux[39]), 0); // never packed to the end: no marker yet
@@ -231,42 +231,42 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("byte");
-        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<int>("index");
         const int ch1 = 36, aux = 420;
-        QTest::newRow("relay 0") << ch1 + 44 << 0 << "ComboBox_Relay_Ch1" << 0;
-        QTest::newRow("relay 1") << ch1 + 44 << 1 << "ComboBox_Relay_Ch1" << 1;
-        QTest::newRow("relay 2 past the list") << ch1 + 44 << 2 << "ComboBox_Relay_Ch1" << -1;
-        QTest::newRow("relay FF") << ch1 + 44 << 0xFF << "ComboBox_Relay_Ch1" << -1;
-        QTest::newRow("unit 128") << ch1 + 13 << 128 << "ComboBox_Unit_Ch1" << -1;
-        QTest::newRow("unit 6") << ch1 + 13 << 6 << "ComboBox_Unit_Ch1" << 6;
-        QTest::newRow("rpm count 0") << aux + 0 << 0 << "ComboBox_Cnt_Rpm" << -1;
-        QTest::newRow("rpm count 8") << aux + 0 << 8 << "ComboBox_Cnt_Rpm" << 7;
-        QTest::newRow("rpm count 9") << aux + 0 << 9 << "ComboBox_Cnt_Rpm" << -1;
-        QTest::newRow("event count FF") << aux + 38 << 0xFF << "ComboBox_EvCnt" << -1;
-        QTest::newRow("modbus parity 2") << 14 << 2 << "ComboBox_Com_Parity_S1" << 2;
-        QTest::newRow("modbus parity 3") << 14 << 3 << "ComboBox_Com_Parity_S1" << -1;
+        QTest::newRow("relay 0") << ch1 + 44 << 0 << "ch1.relay_type" << 0;
+        QTest::newRow("relay 1") << ch1 + 44 << 1 << "ch1.relay_type" << 1;
+        QTest::newRow("relay 2 past the list") << ch1 + 44 << 2 << "ch1.relay_type" << -1;
+        QTest::newRow("relay FF") << ch1 + 44 << 0xFF << "ch1.relay_type" << -1;
+        QTest::newRow("unit 128") << ch1 + 13 << 128 << "ch1.unit" << -1;
+        QTest::newRow("unit 6") << ch1 + 13 << 6 << "ch1.unit" << 6;
+        QTest::newRow("rpm count 0") << aux + 0 << 0 << "aux.speed_count" << -1;
+        QTest::newRow("rpm count 8") << aux + 0 << 8 << "aux.speed_count" << 7;
+        QTest::newRow("rpm count 9") << aux + 0 << 9 << "aux.speed_count" << -1;
+        QTest::newRow("event count FF") << aux + 38 << 0xFF << "aux.event_count" << -1;
+        QTest::newRow("modbus parity 2") << 14 << 2 << "system.modbus_parity" << 2;
+        QTest::newRow("modbus parity 3") << 14 << 3 << "system.modbus_parity" << -1;
     }
 
     void displayOfOutOfRangeBytes()
     {
         QFETCH(int, offset);
         QFETCH(int, byte);
-        QFETCH(QString, control);
+        QFETCH(QString, key);
         QFETCH(int, index);
         FakePanel panel;
         SettingsImage image{};
         image[std::size_t(offset)] = quint8(byte);
         showImage(panel, image);
-        QCOMPARE(panel.itemIndex(control), index);
+        QCOMPARE(panel.itemIndex(setting(key)), index);
         if (index < 0)
-            QCOMPARE(panel.text(control), QString());
+            QCOMPARE(panel.text(setting(key)), QString());
     }
 
     void displayOfValues()
     {
         FakePanel panel;
-        panel.setEnabled("Edit_Serial_Nu_Ch1", true);
+        panel.setEnabled(setting("system.serial_number"), true);
         SettingsImage image{};
         const std::size_t ch2 = channelOffset(2);
         putBytes(image, ch2, "ABCDEFGHIJ"); // no terminating zero: ten characters, no more
@@ -281,18 +281,18 @@ private Q_SLOTS:
         image[kAuxOffset + 33] = 1;
 
         showImage(panel, image);
-        QCOMPARE(panel.text("Edit_Name_Ch2"), QStringLiteral("ABCDEFGHIJ"));
-        QCOMPARE(panel.text("Edit_Damger_Ch2"), QStringLiteral("0.0"));
-        QCOMPARE(panel.text("Edit_Alert_Ch2"), QStringLiteral("0.1"));
-        QCOMPARE(panel.text("Edit_Min_Ch2"), QStringLiteral("-38.0"));
-        QVERIFY(panel.isChecked("CheckBox_SS_Ch2"));
-        QVERIFY(!panel.isChecked("CheckBox_ST_Ch2"));
-        QCOMPARE(panel.text("Edit_Node1"), QStringLiteral("200"));
-        QCOMPARE(panel.text("Edit_Serial_Nu_Ch1"), QStringLiteral("SN-77"));
-        QVERIFY(panel.isEnabled("Edit_Serial_Nu_Ch1"));
-        QCOMPARE(panel.text("Edit_Temp_H"), QStringLiteral("120.0"));
-        QVERIFY(panel.isChecked("CheckBox_Speed_Type"));
-        QVERIFY(!panel.isChecked("CheckBox_Temp_Type"));
+        QCOMPARE(panel.text(setting("ch2.point_name")), QStringLiteral("ABCDEFGHIJ"));
+        QCOMPARE(panel.text(setting("ch2.danger1")), QStringLiteral("0.0"));
+        QCOMPARE(panel.text(setting("ch2.alert1")), QStringLiteral("0.1"));
+        QCOMPARE(panel.text(setting("ch2.sensitivity")), QStringLiteral("-38.0"));
+        QVERIFY(panel.isChecked(setting("ch2.speed_sync")));
+        QVERIFY(!panel.isChecked(setting("ch2.temperature_sync")));
+        QCOMPARE(panel.text(setting("system.slave_number")), QStringLiteral("200"));
+        QCOMPARE(panel.text(setting("system.serial_number")), QStringLiteral("SN-77"));
+        QVERIFY(panel.isEnabled(setting("system.serial_number")));
+        QCOMPARE(panel.text(setting("aux.temperature_alert")), QStringLiteral("120.0"));
+        QVERIFY(panel.isChecked(setting("aux.speed_type")));
+        QVERIFY(!panel.isChecked(setting("aux.temperature_type")));
 
         // Finer values do not survive a display and a send.
         ChannelRecord staging{};
@@ -309,10 +309,10 @@ private Q_SLOTS:
         showImage(a, image);
         image[460] = image[461] = image[462] = image[463] = 0xEE;
         showImage(b, image);
-        for (auto it = a.controls.cbegin(); it != a.controls.cend(); ++it) {
-            QCOMPARE(b.at(it.key()).text, it->text);
-            QCOMPARE(b.at(it.key()).index, it->index);
-            QCOMPARE(b.at(it.key()).checked, it->checked);
+        for (const SettingsFileLine &line : settingsFileLines()) {
+            QCOMPARE(b.at(line.id).text, a.at(line.id).text);
+            QCOMPARE(b.at(line.id).index, a.at(line.id).index);
+            QCOMPARE(b.at(line.id).checked, a.at(line.id).checked);
         }
     }
 
@@ -325,32 +325,33 @@ private Q_SLOTS:
             ChannelRecord record{};
             FakePanel source;
             const QString N = QString::number(channel);
-            source.setText("Edit_Name_Ch" + N, "Pump " + N);
-            source.setItemIndex("ComboBox_Unit_Ch" + N, int(channel) + 1);
-            source.setItemIndex("ComboBox_Ttype_Ch" + N, 2);
-            source.setChecked("CheckBox_ST_Ch" + N, true);
-            source.setText("Edit_Alert2_Ch" + N, "-2.5");
-            source.setText("Edit_Curr_Min_Ch" + N, "-99.9");
+            const QString ch = "ch" + N + ".";
+            source.setText(setting(ch + "point_name"), "Pump " + N);
+            source.setItemIndex(setting(ch + "unit"), int(channel) + 1);
+            source.setItemIndex(setting(ch + "alert_operating_type"), 2);
+            source.setChecked(setting(ch + "temperature_sync"), true);
+            source.setText(setting(ch + "alert3"), "-2.5");
+            source.setText(setting(ch + "current_min"), "-99.9");
             PackChannel(source, int(channel) - 1, record);
             putBytes(image, channelOffset(channel), bytes(record));
         }
         AuxRecord aux{};
         FakePanel source;
-        source.setItemIndex("ComboBox_Cnt_Rpm", 5);
-        source.setItemIndex("ComboBox_Used_Temp", 1);
-        source.setText("Edit_Speed_H3", "1234.5");
+        source.setItemIndex(setting("aux.speed_count"), 5);
+        source.setItemIndex(setting("aux.temperature_used"), 1);
+        source.setText(setting("aux.speed_high3"), "1234.5");
         PackAux(source, aux);
         putBytes(image, kAuxOffset, bytes(aux));
         SystemRecord system{};
-        source.setEnabled("Edit_Serial_Nu_Ch1", true);
-        source.setText("Edit_Serial_Nu_Ch1", "K410-0042");
-        source.setText("Edit_Node1", "17");
-        source.setItemIndex("ComboBox_Com_Stop_S1", 3);
+        source.setEnabled(setting("system.serial_number"), true);
+        source.setText(setting("system.serial_number"), "K410-0042");
+        source.setText(setting("system.slave_number"), "17");
+        source.setItemIndex(setting("system.modbus_stop_bits"), 3);
         PackSystem(source, system);
         putBytes(image, kSystemOffset, bytes(system));
 
         FakePanel shown;
-        shown.setEnabled("Edit_Serial_Nu_Ch1", true);
+        shown.setEnabled(setting("system.serial_number"), true);
         showImage(shown, image);
         for (std::size_t channel = 1; channel <= 4; ++channel) {
             ChannelRecord again{};

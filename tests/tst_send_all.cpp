@@ -196,7 +196,7 @@ void TestSendAll::portClosedDuringRun()
 // once for the window to show.
 void TestSendAll::conversionErrorDuringRun()
 {
-    rig->panel.type("Edit_Damger_Ch2", "8,0,0");
+    rig->panel.type(setting("ch2.danger1"), "8,0,0");
     rig->session.startSendAll();
     rig->step();
 

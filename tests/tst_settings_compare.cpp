@@ -3,6 +3,7 @@
 #include "records.h"
 #include "settings_compare.h"
 #include "value_panel.h"
+#include "support/setting_key.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ struct Module {
     Module()
     {
         ValuePanel start;
-        start.setEnabled(QStringLiteral("Edit_Serial_Nu_Ch1"), true);
+        start.setEnabled(setting("system.serial_number"), true);
         for (int c = 0; c < 4; ++c) {
             ChannelRecord record{};
             PackChannel(start, c, record);
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QCOMPARE(compareSettings(window, Module().shown(), CompareRule::AsLoaded), QList<SettingDifference>{});
         // The temperature alert starts as "100"; a load shows "100.0".
         QCOMPARE(compareSettings(window, Module().shown(), CompareRule::Text),
-                 (QList<SettingDifference>{{99, "Edit_Temp_H", "AUX", "Temperature Alert", "100", "100.0", "aux.temperature_alert"}}));
+                 (QList<SettingDifference>{{99, setting("aux.temperature_alert"), "AUX", "Temperature Alert", "100", "100.0", "aux.temperature_alert"}}));
     }
 
     // The module's side changed in one value; the window shows its start-up value.
@@ -77,21 +78,21 @@ private Q_SLOTS:
         };
         const int ch2 = int(channelOffset(2));
         QTest::newRow("CH2 alarm delay") << ch2 + 48 << f(2.5f)
-                                         << SettingDifference{40, "Edit_Dtyme_Ch2", "CH2", "Alarm Delay Time(Sec)",
+                                         << SettingDifference{40, setting("ch2.alarm_delay"), "CH2", "Alarm Delay Time(Sec)",
                                                               "0.0", "2.5", "ch2.alarm_delay"};
         QTest::newRow("CH4 relay") << int(channelOffset(4)) + 44 << QByteArray(1, '\1')
-                                   << SettingDifference{86, "ComboBox_Relay_Ch4", "CH4", "Relay Type(NE/NDE)", "NE",
+                                   << SettingDifference{86, setting("ch4.relay_type"), "CH4", "Relay Type(NE/NDE)", "NE",
                                                         "NDE", "ch4.relay_type"};
         QTest::newRow("CH1 relay out of its list")
             << int(channelOffset(1)) + 44 << QByteArray(1, '\2')
-            << SettingDifference{14, "ComboBox_Relay_Ch1", "CH1", "Relay Type(NE/NDE)", "NE", "", "ch1.relay_type"};
+            << SettingDifference{14, setting("ch1.relay_type"), "CH1", "Relay Type(NE/NDE)", "NE", "", "ch1.relay_type"};
         QTest::newRow("CH3 speed sync") << int(channelOffset(3)) + 15 << QByteArray(1, '\1')
-                                        << SettingDifference{52, "CheckBox_SS_Ch3", "CH3", "Speed Sync", "clear",
+                                        << SettingDifference{52, setting("ch3.speed_sync"), "CH3", "Speed Sync", "clear",
                                                              "ticked", "ch3.speed_sync"};
         QTest::newRow("AUX low speed 1") << int(kAuxOffset) + 4 << f(6.25f)
-                                         << SettingDifference{104, "Edit_Speed_L1", "AUX", "Speed L1", "5.0", "6.3", "aux.speed_low1"};
+                                         << SettingDifference{104, setting("aux.speed_low1"), "AUX", "Speed L1", "5.0", "6.3", "aux.speed_low1"};
         QTest::newRow("SYSTEM slave number") << 10 << QByteArray(1, char(200))
-                                             << SettingDifference{110, "Edit_Node1", "SYSTEM", "Slave No.", "1", "200", "system.slave_number"};
+                                             << SettingDifference{110, setting("system.slave_number"), "SYSTEM", "Slave No.", "1", "200", "system.slave_number"};
     }
 
     void moduleDiffers()
@@ -130,13 +131,13 @@ private Q_SLOTS:
         Module module;
         codec::putFloat(std::span<quint8>(module.image).subspan(channelOffset(1), kChannelRecordSize), 48, 7.15f);
         ValuePanel window;
-        window.setText(QStringLiteral("Edit_Temp_H"), QStringLiteral("100.0")); // as a load shows it
-        window.setText(QStringLiteral("Edit_Dtyme_Ch1"), typed);
+        window.setText(setting("aux.temperature_alert"), QStringLiteral("100.0")); // as a load shows it
+        window.setText(setting("ch1.alarm_delay"), typed);
         const QList<SettingDifference> differences = compareSettings(window, module.shown(), rule);
         QCOMPARE(differences.isEmpty(), same);
         if (!same) {
             QCOMPARE(differences.size(), 1);
-            QCOMPARE(differences.at(0).control, QStringLiteral("Edit_Dtyme_Ch1"));
+            QCOMPARE(differences.at(0).field, setting("ch1.alarm_delay"));
             QCOMPARE(differences.at(0).first, typed);
             QCOMPARE(differences.at(0).second, QStringLiteral("7.2"));
         }
@@ -147,18 +148,18 @@ private Q_SLOTS:
     void windowDiffersInFileOrder()
     {
         ValuePanel window;
-        window.setText(QStringLiteral("Edit_Mac6"), QStringLiteral("ef"));
-        window.setText(QStringLiteral("Edit_Mac5"), QStringLiteral("0"));   // shown as 00 once loaded
-        window.setText(QStringLiteral("Edit_Node1"), QStringLiteral("01")); // shown as 1
-        window.setText(QStringLiteral("Edit_Src_Ip4"), QStringLiteral("41"));
-        window.setItemIndex(QStringLiteral("ComboBox_Unit_Ch2"), -1);
-        window.setText(QStringLiteral("ComboBox_Unit_Ch2"), QStringLiteral("C(PT100)"));
+        window.setText(setting("mac.octet6"), QStringLiteral("ef"));
+        window.setText(setting("mac.octet5"), QStringLiteral("0"));   // shown as 00 once loaded
+        window.setText(setting("system.slave_number"), QStringLiteral("01")); // shown as 1
+        window.setText(setting("network.ip4"), QStringLiteral("41"));
+        window.setItemIndex(setting("ch2.unit"), -1);
+        window.setText(setting("ch2.unit"), QStringLiteral("C(PT100)"));
         const QList<SettingDifference> differences = compareSettings(window, Module().shown(), CompareRule::AsLoaded);
         QCOMPARE(differences.size(), 3);
-        QCOMPARE(differences.at(0), (SettingDifference{30, "ComboBox_Unit_Ch2", "CH2", "Engineering Unit",
+        QCOMPARE(differences.at(0), (SettingDifference{30, setting("ch2.unit"), "CH2", "Engineering Unit",
                                                        "C(PT100)", "mm/s RMS", "ch2.unit"}));
         QCOMPARE(differences.at(1).place, QStringLiteral("Net Config"));
-        QCOMPARE(differences.at(1).control, QStringLiteral("Edit_Src_Ip4"));
+        QCOMPARE(differences.at(1).field, setting("network.ip4"));
         QCOMPARE(differences.at(1).line, 119);
         QCOMPARE(differences.at(2).place, QStringLiteral("MAC Address"));
         QCOMPARE(differences.at(2).first, QStringLiteral("ef"));
@@ -168,7 +169,7 @@ private Q_SLOTS:
 
     void words()
     {
-        const SettingDifference d{40, "Edit_Dtyme_Ch2", "CH2", "Alarm Delay Time(Sec)", "2.5", "", "ch2.alarm_delay"};
+        const SettingDifference d{40, setting("ch2.alarm_delay"), "CH2", "Alarm Delay Time(Sec)", "2.5", "", "ch2.alarm_delay"};
         QCOMPARE(describeDifference(d, QStringLiteral("window"), QStringLiteral("module")),
                  QStringLiteral("CH2 Alarm Delay Time(Sec): window 2.5, module (empty)"));
         QCOMPARE(differenceMessage(0), QStringLiteral(" Same as module "));

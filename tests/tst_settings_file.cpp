@@ -64,21 +64,23 @@ bool sameStoredValue(const Control &a, const Control &b)
 void verifySamePanel(const FakePanel &actual, const FakePanel &expected)
 {
     QCOMPARE(actual.controls.size(), expected.controls.size());
-    for (auto it = expected.controls.begin(); it != expected.controls.end(); ++it) {
-        const Control &a = actual.at(it.key());
-        QVERIFY2(sameStoredValue(a, *it),
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        const Control &a = actual.at(line.id);
+        const Control &e = expected.at(line.id);
+        QVERIFY2(sameStoredValue(a, e),
                  qPrintable(QStringLiteral("%1: '%2' (%3, %4), expected '%5' (%6, %7)")
-                                .arg(it.key(), a.text, QString::number(a.index), QString::number(a.checked),
-                                     it->text, QString::number(it->index), QString::number(it->checked))));
-        QVERIFY2(a.enabled == it->enabled, qPrintable(it.key()));
-        QVERIFY2(a.background == it->background, qPrintable(it.key()));
+                                .arg(line.key, a.text, QString::number(a.index), QString::number(a.checked), e.text,
+                                     QString::number(e.index), QString::number(e.checked))));
+        QVERIFY2(a.enabled == e.enabled, qPrintable(line.key));
+        QVERIFY2(a.background == e.background, qPrintable(line.key));
     }
 }
 
 // Sets one control from a value of its own kind: a string for a text field, an
 // int for a selector's item index, a bool for a check box.
-void setValue(FakePanel &panel, const QString &name, const QVariant &value)
+void setValue(FakePanel &panel, const QString &key, const QVariant &value)
 {
+    const korva::FieldId name = setting(key);
     switch (panel.at(name).kind) {
     case Control::Edit: panel.setText(name, value.toString()); break;
     case Control::Selector: panel.setItemIndex(name, value.toInt()); break;
@@ -100,11 +102,12 @@ QVariantMap everythingChanged()
 {
     QVariantMap values;
     const FakePanel defaults;
-    for (auto it = defaults.controls.begin(); it != defaults.controls.end(); ++it) {
-        switch (it->kind) {
-        case Control::Edit: values[it.key()] = QString(it.key().right(18) + "~v"); break;
-        case Control::Selector: values[it.key()] = int(it->items.size() - 1); break;
-        case Control::Check: values[it.key()] = true; break;
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        const Control &c = defaults.at(line.id);
+        switch (c.kind) {
+        case Control::Edit: values[line.key] = QString(line.key.right(18) + "~v"); break;
+        case Control::Selector: values[line.key] = int(c.items.size() - 1); break;
+        case Control::Check: values[line.key] = true; break;
         }
     }
     return values;
@@ -117,8 +120,8 @@ FakePanel firstLinesOf(const FakePanel &source, qsizetype lines)
     FakePanel expected;
     const auto &layout = korva::settingsFileLines();
     for (qsizetype n = 0; n < lines; ++n) {
-        const QString &name = layout[std::size_t(n)].control;
-        expected.at(name) = source.at(name);
+        const korva::FieldId field = layout[std::size_t(n)].id;
+        expected.at(field) = source.at(field);
     }
     return expected;
 }
@@ -185,37 +188,37 @@ void TestSettingsFile::startUpDefaultsAreWrittenExactly()
 void TestSettingsFile::linesSitAtTheirPositions_data()
 {
     QTest::addColumn<int>("line"); // 1-based
-    QTest::addColumn<QString>("control");
-    // The file format, written out: which control each of the 125 lines holds.
+    QTest::addColumn<QString>("key");
+    // The file format, written out: which setting each of the 125 lines holds.
     const QStringList channelFields = {
-        "Edit_Name_Ch",     "ComboBox_Used_Ch",  "ComboBox_Inp_Type", "CheckBox_SS_Ch",   "CheckBox_ST_Ch",
-        "ComboBox_Unit_Ch", "ComboBox_VChk_Ch",  "Edit_Damger_Ch",    "Edit_Alert_Ch",    "Edit_Damger1_Ch",
-        "Edit_Alert1_Ch",   "Edit_Damger2_Ch",   "Edit_Alert2_Ch",    "ComboBox_Relay_Ch", "ComboBox_Atype_Ch",
-        "Edit_Dtyme_Ch",    "ComboBox_Ttype_Ch", "Edit_Ttyme_Ch",     "Edit_Max_Ch",      "Edit_Min_Ch",
-        "Edit_Scale_Ch",    "Edit_Offset_Ch",    "Edit_Curr_Max_Ch",  "Edit_Curr_Min_Ch"};
-    QStringList controls;
+        "point_name", "used", "input_type", "speed_sync", "temperature_sync", "unit", "voltage_check", "danger1",
+        "alert1", "danger2", "alert2", "danger3", "alert3", "relay_type", "danger_operating_type", "alarm_delay",
+        "alert_operating_type", "alert_delay", "full_scale", "sensitivity", "display_max", "display_min",
+        "current_max", "current_min"};
+    QStringList keys;
     for (int n = 1; n <= 4; ++n) {
         for (const QString &field : channelFields)
-            controls << field + QString::number(n);
+            keys << QStringLiteral("ch%1.%2").arg(n).arg(field);
     }
-    controls << "ComboBox_Used_Temp" << "CheckBox_Temp_Type" << "Edit_Temp_H" << "ComboBox_Used_Rpm"
-             << "ComboBox_Cnt_Rpm" << "CheckBox_Speed_Type" << "Edit_Speed_H1" << "Edit_Speed_L1" << "Edit_Speed_H2"
-             << "Edit_Speed_L2" << "Edit_Speed_H3" << "Edit_Speed_L3" << "ComboBox_EvCnt" << "Edit_Node1"
-             << "ComboBox_Com_Baud_S1" << "ComboBox_Com_Data_S1" << "ComboBox_Com_Stop_S1" << "ComboBox_Com_Parity_S1"
-             << "Edit_Serial_Nu_Ch1" << "Edit_Src_Ip1" << "Edit_Src_Ip2" << "Edit_Src_Ip3" << "Edit_Src_Ip4"
-             << "Edit_Mac1" << "Edit_Mac2" << "Edit_Mac3" << "Edit_Mac4" << "Edit_Mac5" << "Edit_Mac6";
-    QCOMPARE(controls.size(), 125);
+    keys << "aux.temperature_used" << "aux.temperature_type" << "aux.temperature_alert" << "aux.speed_used"
+             << "aux.speed_count" << "aux.speed_type" << "aux.speed_high1" << "aux.speed_low1" << "aux.speed_high2"
+             << "aux.speed_low2" << "aux.speed_high3" << "aux.speed_low3" << "aux.event_count" << "system.slave_number"
+             << "system.modbus_baud" << "system.modbus_data_bits" << "system.modbus_stop_bits" << "system.modbus_parity"
+             << "system.serial_number" << "network.ip1" << "network.ip2" << "network.ip3" << "network.ip4"
+             << "mac.octet1" << "mac.octet2" << "mac.octet3" << "mac.octet4" << "mac.octet5" << "mac.octet6";
+    QCOMPARE(keys.size(), 125);
     for (int line = 1; line <= 125; ++line) {
-        const QString &control = controls[line - 1];
-        QTest::addRow("line %d %s", line, qPrintable(control)) << line << control;
+        const QString &key = keys[line - 1];
+        QTest::addRow("line %d %s", line, qPrintable(key)) << line << key;
     }
 }
 
 void TestSettingsFile::linesSitAtTheirPositions()
 {
     QFETCH(int, line);
-    QFETCH(QString, control);
-    // Only this control changes, to a value that no line holds at start-up.
+    QFETCH(QString, key);
+    const korva::FieldId control = setting(key);
+    // Only this setting changes, to a value that no line holds at start-up.
     FakePanel panel;
     QByteArray marked;
     switch (panel.at(control).kind) {
@@ -238,29 +241,29 @@ void TestSettingsFile::roundTripThroughARealFile_data()
 
     QTest::newRow("start-up defaults") << QVariantMap{};
     QTest::newRow("texts of 11, 12 and 40 characters")
-        << QVariantMap{{"Edit_Name_Ch1", letters40.left(11)},
-                       {"Edit_Damger_Ch1", letters40.left(12)},
-                       {"Edit_Name_Ch4", letters40},
-                       {"Edit_Temp_H", letters40.left(12)},
-                       {"Edit_Serial_Nu_Ch1", letters40.left(11)},
-                       {"Edit_Src_Ip1", letters40.left(12)},
-                       {"Edit_Mac6", letters40}};
-    QTest::newRow("empty texts") << QVariantMap{{"Edit_Name_Ch1", ""},   {"Edit_Curr_Min_Ch4", ""},
-                                                {"Edit_Speed_L3", ""},   {"Edit_Serial_Nu_Ch1", ""},
-                                                {"Edit_Src_Ip2", ""},    {"Edit_Mac6", ""}};
-    QTest::newRow("no item selected") << QVariantMap{{"ComboBox_Used_Ch1", -1},      {"ComboBox_Unit_Ch2", -1},
-                                                     {"ComboBox_Ttype_Ch4", -1},     {"ComboBox_Cnt_Rpm", -1},
-                                                     {"ComboBox_EvCnt", -1},         {"ComboBox_Com_Parity_S1", -1}};
-    QTest::newRow("bytes 0x80 to 0xFF") << QVariantMap{{"Edit_Name_Ch2", high},
-                                                       {"Edit_Temp_H", QString("100\u00B0C")},
-                                                       {"Edit_Mac1", high.right(7)}};
+        << QVariantMap{{"ch1.point_name", letters40.left(11)},
+                       {"ch1.danger1", letters40.left(12)},
+                       {"ch4.point_name", letters40},
+                       {"aux.temperature_alert", letters40.left(12)},
+                       {"system.serial_number", letters40.left(11)},
+                       {"network.ip1", letters40.left(12)},
+                       {"mac.octet6", letters40}};
+    QTest::newRow("empty texts") << QVariantMap{{"ch1.point_name", ""},   {"ch4.current_min", ""},
+                                                {"aux.speed_low3", ""},   {"system.serial_number", ""},
+                                                {"network.ip2", ""},    {"mac.octet6", ""}};
+    QTest::newRow("no item selected") << QVariantMap{{"ch1.used", -1},      {"ch2.unit", -1},
+                                                     {"ch4.alert_operating_type", -1},     {"aux.speed_count", -1},
+                                                     {"aux.event_count", -1},         {"system.modbus_parity", -1}};
+    QTest::newRow("bytes 0x80 to 0xFF") << QVariantMap{{"ch2.point_name", high},
+                                                       {"aux.temperature_alert", QString("100\u00B0C")},
+                                                       {"mac.octet1", high.right(7)}};
     // Its bytes are those of the byte order mark that an opened file may
     // begin with.
     QTest::newRow("CH1's name begins with the bytes EF BB BF")
-        << QVariantMap{{"Edit_Name_Ch1", QString::fromLatin1("\xEF\xBB\xBFPump")}};
-    QTest::newRow("blanks and signs kept") << QVariantMap{{"Edit_Name_Ch3", "  two  blanks "},
-                                                          {"Edit_Alert_Ch2", "-0.5"},
-                                                          {"Edit_Node1", "+7"}};
+        << QVariantMap{{"ch1.point_name", QString::fromLatin1("\xEF\xBB\xBFPump")}};
+    QTest::newRow("blanks and signs kept") << QVariantMap{{"ch3.point_name", "  two  blanks "},
+                                                          {"ch2.alert1", "-0.5"},
+                                                          {"system.slave_number", "+7"}};
     QTest::newRow("every control changed") << everythingChanged();
 }
 
@@ -291,11 +294,11 @@ void TestSettingsFile::roundTripThroughARealFile()
 
     // Every stored value comes back; enabled states and backgrounds stay.
     FakePanel expected = untouched;
-    for (auto it = source.controls.begin(); it != source.controls.end(); ++it) {
-        Control &c = expected.at(it.key());
-        c.text = it->text;
-        c.index = it->index;
-        c.checked = it->checked;
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        Control &c = expected.at(line.id);
+        c.text = source.at(line.id).text;
+        c.index = source.at(line.id).index;
+        c.checked = source.at(line.id).checked;
     }
     verifySamePanel(opened, expected);
     QCOMPARE(korva::settingsFileBytes(opened), written);
@@ -423,10 +426,10 @@ void TestSettingsFile::numberLinesConvertLikeStrToInt()
 
     FakePanel opened;
     korva::applySettingsFile(opened, lines.join('\n'));
-    QCOMPARE(opened.itemIndex("ComboBox_Used_Ch1"), index);
-    QCOMPARE(opened.isChecked("CheckBox_SS_Ch1"), checked);
+    QCOMPARE(opened.itemIndex(setting("ch1.used")), index);
+    QCOMPARE(opened.isChecked(setting("ch1.speed_sync")), checked);
     // The reading went on to the end.
-    QCOMPARE(opened.text("Edit_Mac6"), everythingChanged().value("Edit_Mac6").toString());
+    QCOMPARE(opened.text(setting("mac.octet6")), everythingChanged().value("mac.octet6").toString());
 }
 
 void TestSettingsFile::badNumberLineStopsWithTheConversionError_data()
@@ -576,23 +579,23 @@ void TestSettingsFile::failingSaveKeepsTheOldFile()
 
 void TestSettingsFile::textsThatAreNotOneLineAreNotSaved_data()
 {
-    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("told"); // what the message says of the control
+    QTest::addColumn<QString>("told"); // what the message says of the setting
     QTest::addColumn<bool>("fileExists");
 
-    QTest::newRow("line feed in a name") << "Edit_Name_Ch2" << "Pump\n3" << "CH2 Point Name holds a line feed" << true;
-    QTest::newRow("line feed ending a name") << "Edit_Name_Ch4" << "Fan\n" << "CH4 Point Name holds a line feed" << true;
-    QTest::newRow("carriage return") << "Edit_Node1" << "1\r" << "Slave No. holds a carriage return" << true;
-    QTest::newRow("end-of-file byte") << "Edit_Mac6" << "E\x1A" << "MAC A6 holds byte 0x1A (end of file)" << true;
-    QTest::newRow("line end of both kinds") << "Edit_Temp_H" << "1\r\n2"
+    QTest::newRow("line feed in a name") << "ch2.point_name" << "Pump\n3" << "CH2 Point Name holds a line feed" << true;
+    QTest::newRow("line feed ending a name") << "ch4.point_name" << "Fan\n" << "CH4 Point Name holds a line feed" << true;
+    QTest::newRow("carriage return") << "system.slave_number" << "1\r" << "Slave No. holds a carriage return" << true;
+    QTest::newRow("end-of-file byte") << "mac.octet6" << "E\x1A" << "MAC A6 holds byte 0x1A (end of file)" << true;
+    QTest::newRow("line end of both kinds") << "aux.temperature_alert" << "1\r\n2"
                                            << "Temperature Alert holds a carriage return and a line feed" << true;
-    QTest::newRow("no file yet") << "Edit_Name_Ch1" << "\n" << "CH1 Point Name holds a line feed" << false;
+    QTest::newRow("no file yet") << "ch1.point_name" << "\n" << "CH1 Point Name holds a line feed" << false;
 }
 
 void TestSettingsFile::textsThatAreNotOneLineAreNotSaved()
 {
-    QFETCH(QString, control);
+    QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(QString, told);
     QFETCH(bool, fileExists);
@@ -605,7 +608,7 @@ void TestSettingsFile::textsThatAreNotOneLineAreNotSaved()
 
     // As after a load whose point name came from the module with such a byte.
     FakePanel panel;
-    panel.setText(control, text);
+    panel.setText(setting(key), text);
     QString message;
     try {
         korva::saveSettingsFile(panel, path);
@@ -624,9 +627,9 @@ void TestSettingsFile::textsThatAreNotOneLineAreNotSaved()
 void TestSettingsFile::everyTextThatIsNotOneLineIsNamed()
 {
     FakePanel panel;
-    panel.setText("Edit_Name_Ch3", "A\nB");
-    panel.setText("Edit_Src_Ip2", "\x1A" "168");
-    panel.setText("Edit_Serial_Nu_Ch1", "2020\r0601");
+    panel.setText(setting("ch3.point_name"), "A\nB");
+    panel.setText(setting("network.ip2"), "\x1A" "168");
+    panel.setText(setting("system.serial_number"), "2020\r0601");
     try {
         korva::settingsFileBytes(panel);
         QFAIL("no error raised");
@@ -637,11 +640,11 @@ void TestSettingsFile::everyTextThatIsNotOneLineIsNamed()
                                 "IP 2 holds byte 0x1A (end of file). A setting's text must be one line"));
     }
     // Once corrected, the same panel saves.
-    panel.setText("Edit_Name_Ch3", "AB");
-    panel.setText("Edit_Src_Ip2", "168");
-    panel.setText("Edit_Serial_Nu_Ch1", "20200601");
+    panel.setText(setting("ch3.point_name"), "AB");
+    panel.setText(setting("network.ip2"), "168");
+    panel.setText(setting("system.serial_number"), "20200601");
     QCOMPARE(korva::settingsFileBytes(panel), korva::settingsFileBytes(panelWith(
-        {{"Edit_Name_Ch3", "AB"}, {"Edit_Src_Ip2", "168"}, {"Edit_Serial_Nu_Ch1", "20200601"}})));
+        {{"ch3.point_name", "AB"}, {"network.ip2", "168"}, {"system.serial_number", "20200601"}})));
 }
 
 void TestSettingsFile::readOnlyFolderTakesOnlyItsWritableFile_data()
@@ -720,25 +723,25 @@ void TestSettingsFile::openingKeepsLockedScaleFieldsLocked()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("settings.dat");
-    FakePanel saved = panelWith({{"Edit_Max_Ch1", "30.0"}, {"Edit_Min_Ch1", "0.2"},
-                                 {"Edit_Scale_Ch1", "12.0"}, {"Edit_Offset_Ch1", "1.0"}, {"ComboBox_Unit_Ch1", 3}});
+    FakePanel saved = panelWith({{"ch1.full_scale", "30.0"}, {"ch1.sensitivity", "0.2"},
+                                 {"ch1.display_max", "12.0"}, {"ch1.display_min", "1.0"}, {"ch1.unit", 3}});
     korva::saveSettingsFile(saved, path);
 
     FakePanel panel;
-    panel.type("ComboBox_Unit_Ch1", "C(PT100)");
+    panel.type(setting("ch1.unit"), "C(PT100)");
     korva::applyUnitPreset(panel, 0);
-    QCOMPARE(panel.text("Edit_Max_Ch1"), QStringLiteral("215"));
-    QVERIFY(!panel.isEnabled("Edit_Max_Ch1"));
+    QCOMPARE(panel.text(setting("ch1.full_scale")), QStringLiteral("215"));
+    QVERIFY(!panel.isEnabled(setting("ch1.full_scale")));
 
     korva::openSettingsFile(panel, path);
-    const QStringList scale = {"Edit_Max_Ch1", "Edit_Min_Ch1", "Edit_Scale_Ch1", "Edit_Offset_Ch1"};
+    const QStringList scale = {"ch1.full_scale", "ch1.sensitivity", "ch1.display_max", "ch1.display_min"};
     const QStringList values = {"30.0", "0.2", "12.0", "1.0"};
     for (qsizetype k = 0; k < scale.size(); ++k) {
-        QCOMPARE(panel.text(scale[k]), values[k]);
-        QVERIFY(!panel.isEnabled(scale[k]));
-        QCOMPARE(panel.background(scale[k]), korva::ControlPanel::Background::ButtonFace);
+        QCOMPARE(panel.text(setting(scale[k])), values[k]);
+        QVERIFY(!panel.isEnabled(setting(scale[k])));
+        QCOMPARE(panel.background(setting(scale[k])), korva::ControlPanel::Background::ButtonFace);
     }
-    QCOMPARE(panel.text("ComboBox_Unit_Ch1"), QStringLiteral("in/s Peak"));
+    QCOMPARE(panel.text(setting("ch1.unit")), QStringLiteral("in/s Peak"));
 }
 
 QTEST_APPLESS_MAIN(TestSettingsFile)

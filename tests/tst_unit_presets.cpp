@@ -1,10 +1,12 @@
 #include "fake_panel.h"
 #include "settings_fields.h"
+#include "settings_file_layout.h"
 #include "unit_presets.h"
 
 #include <QTest>
 
 using korva::ControlPanel;
+using korva::FieldId;
 using Background = ControlPanel::Background;
 
 namespace {
@@ -14,14 +16,15 @@ const QStringList kDefaultScale = {"25.0", "0.1", "15.0", "0.0"};
 const QStringList kPt100 = {"215", "-38", "120", "-20"};
 const QStringList k10mV = {"500", "0", "100", "0"};
 
-QString unitSelector(int channel) { return korva::channelControlName(korva::kKindUnit, channel); }
-QString inputTypeSelector(int channel) { return korva::channelControlName(korva::kKindInputType, channel); }
+FieldId unitSelector(int channel) { return korva::channelField(korva::kKindUnit, channel); }
+FieldId inputTypeSelector(int channel) { return korva::channelField(korva::kKindInputType, channel); }
+QString keyOf(FieldId field) { return korva::settingLine(field).key; }
 
 // The window runs the preset rule on a change of a channel's unit or
 // input-type selector, with that selector's channel.
 void wirePresets(FakePanel &panel)
 {
-    panel.onChange = [&panel](const QString &name) {
+    panel.onChange = [&panel](FieldId name) {
         for (int c = 0; c < 4; ++c) {
             if (name == unitSelector(c) || name == inputTypeSelector(c))
                 korva::applyUnitPreset(panel, c);
@@ -30,7 +33,7 @@ void wirePresets(FakePanel &panel)
 }
 
 // Types text into a selector one key at a time, as a user does.
-void typeKeys(FakePanel &panel, const QString &selector, const QString &text)
+void typeKeys(FakePanel &panel, FieldId selector, const QString &text)
 {
     for (qsizetype n = 1; n <= text.size(); ++n)
         panel.type(selector, text.left(n));
@@ -40,7 +43,7 @@ QStringList scaleTexts(const FakePanel &panel, int channel)
 {
     QStringList texts;
     for (int kind : kScaleKinds)
-        texts << panel.text(korva::channelControlName(kind, channel));
+        texts << panel.text(korva::channelField(kind, channel));
     return texts;
 }
 
@@ -49,22 +52,24 @@ QStringList scaleTexts(const FakePanel &panel, int channel)
 void verifyLocked(const FakePanel &panel, int channel, bool locked)
 {
     for (int kind : kScaleKinds) {
-        const QString name = korva::channelControlName(kind, channel);
-        QVERIFY2(panel.isEnabled(name) == !locked, qPrintable(name));
-        QVERIFY2(panel.background(name) == (locked ? Background::ButtonFace : Background::Window), qPrintable(name));
+        const FieldId name = korva::channelField(kind, channel);
+        QVERIFY2(panel.isEnabled(name) == !locked, qPrintable(keyOf(name)));
+        QVERIFY2(panel.background(name) == (locked ? Background::ButtonFace : Background::Window), qPrintable(keyOf(name)));
     }
 }
 
 // Every control but the given channel's scale edits, for "nothing else changed".
-QHash<QString, FakePanel::Control> outsideScale(const FakePanel &panel, int channel)
+QHash<FieldId, FakePanel::Control> outsideScale(const FakePanel &panel, int channel)
 {
-    QHash<QString, FakePanel::Control> rest = panel.controls;
+    QHash<FieldId, FakePanel::Control> rest;
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines())
+        rest.insert(line.id, panel.at(line.id));
     for (int kind : kScaleKinds)
-        rest.remove(korva::channelControlName(kind, channel));
+        rest.remove(korva::channelField(kind, channel));
     return rest;
 }
 
-bool sameControls(const QHash<QString, FakePanel::Control> &a, const QHash<QString, FakePanel::Control> &b)
+bool sameControls(const QHash<FieldId, FakePanel::Control> &a, const QHash<FieldId, FakePanel::Control> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -85,29 +90,29 @@ class RecordingPanel : public FakePanel
 {
 public:
     QStringList log;
-    void setText(const QString &name, const QString &text) override
+    void setText(FieldId name, const QString &text) override
     {
-        log << "text " + name + " " + text;
+        log << "text " + keyOf(name) + " " + text;
         FakePanel::setText(name, text);
     }
-    void setItemIndex(const QString &name, int index) override
+    void setItemIndex(FieldId name, int index) override
     {
-        log << "index " + name;
+        log << "index " + keyOf(name);
         FakePanel::setItemIndex(name, index);
     }
-    void setChecked(const QString &name, bool checked) override
+    void setChecked(FieldId name, bool checked) override
     {
-        log << "checked " + name;
+        log << "checked " + keyOf(name);
         FakePanel::setChecked(name, checked);
     }
-    void setEnabled(const QString &name, bool enabled) override
+    void setEnabled(FieldId name, bool enabled) override
     {
-        log << QStringLiteral("enabled %1 %2").arg(name).arg(enabled);
+        log << QStringLiteral("enabled %1 %2").arg(keyOf(name)).arg(enabled);
         FakePanel::setEnabled(name, enabled);
     }
-    void setBackground(const QString &name, Background background) override
+    void setBackground(FieldId name, Background background) override
     {
-        log << "background " + name + (background == Background::ButtonFace ? " ButtonFace" : " Window");
+        log << "background " + keyOf(name) + (background == Background::ButtonFace ? " ButtonFace" : " Window");
         FakePanel::setBackground(name, background);
     }
 };
@@ -222,7 +227,7 @@ void TestUnitPresets::inputTypeChangeReappliesItsChannelOnly()
     typeKeys(panel, unitSelector(2), "C(10mV)");
     // Other values and an unlocked state, as if placed there by the program.
     for (int kind : kScaleKinds) {
-        const QString name = korva::channelControlName(kind, 2);
+        const FieldId name = korva::channelField(kind, 2);
         panel.setText(name, "7.5");
         panel.setEnabled(name, true);
         panel.setBackground(name, Background::Window);
@@ -254,19 +259,19 @@ void TestUnitPresets::fieldsAreSetTextThenEnabledThenBackground_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("C(PT100)") << "C(PT100)"
-                              << QStringList{"text Edit_Max_Ch4 215",      "enabled Edit_Max_Ch4 0",
-                                             "background Edit_Max_Ch4 ButtonFace",
-                                             "text Edit_Min_Ch4 -38",      "enabled Edit_Min_Ch4 0",
-                                             "background Edit_Min_Ch4 ButtonFace",
-                                             "text Edit_Scale_Ch4 120",    "enabled Edit_Scale_Ch4 0",
-                                             "background Edit_Scale_Ch4 ButtonFace",
-                                             "text Edit_Offset_Ch4 -20",   "enabled Edit_Offset_Ch4 0",
-                                             "background Edit_Offset_Ch4 ButtonFace"};
+                              << QStringList{"text ch4.full_scale 215",      "enabled ch4.full_scale 0",
+                                             "background ch4.full_scale ButtonFace",
+                                             "text ch4.sensitivity -38",      "enabled ch4.sensitivity 0",
+                                             "background ch4.sensitivity ButtonFace",
+                                             "text ch4.display_max 120",    "enabled ch4.display_max 0",
+                                             "background ch4.display_max ButtonFace",
+                                             "text ch4.display_min -20",   "enabled ch4.display_min 0",
+                                             "background ch4.display_min ButtonFace"};
     QTest::newRow("other unit") << "in/s RMS"
-                                << QStringList{"enabled Edit_Max_Ch4 1",    "background Edit_Max_Ch4 Window",
-                                               "enabled Edit_Min_Ch4 1",    "background Edit_Min_Ch4 Window",
-                                               "enabled Edit_Scale_Ch4 1",  "background Edit_Scale_Ch4 Window",
-                                               "enabled Edit_Offset_Ch4 1", "background Edit_Offset_Ch4 Window"};
+                                << QStringList{"enabled ch4.full_scale 1",    "background ch4.full_scale Window",
+                                               "enabled ch4.sensitivity 1",    "background ch4.sensitivity Window",
+                                               "enabled ch4.display_max 1",  "background ch4.display_max Window",
+                                               "enabled ch4.display_min 1", "background ch4.display_min Window"};
 }
 
 void TestUnitPresets::fieldsAreSetTextThenEnabledThenBackground()

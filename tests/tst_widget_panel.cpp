@@ -62,8 +62,10 @@ void TestWidgetPanel::everyControlThere()
     const auto window = windowOfSettings();
     QCOMPARE(errorOf(window.get()), QString());
     WidgetPanel panel(window.get());
-    panel.setText(QStringLiteral("Edit_Mac6"), QStringLiteral("EE"));
-    QCOMPARE(panel.text(QStringLiteral("Edit_Mac6")), QStringLiteral("EE"));
+    const korva::FieldId mac6 = korva::fieldOf(korva::macEditRows()[5]);
+    panel.setText(mac6, QStringLiteral("ED"));
+    QCOMPARE(panel.text(mac6), QStringLiteral("ED"));
+    QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("Edit_Mac6"))->text(), QStringLiteral("ED"));
 }
 
 void TestWidgetPanel::renamedControlNamed_data()

@@ -122,13 +122,13 @@ private Q_SLOTS:
         QVERIFY2(kept.startsWith(QLatin1String("21070416_")), qPrintable(kept));
         // Nothing of the second module was shown.
         QCOMPARE(name->text(), QStringLiteral("Pump 7"));
-        QCOMPARE(form->panel().text(QStringLiteral("Edit_Serial_Nu_Ch1")), QStringLiteral("21070415"));
+        QCOMPARE(form->panel().text(korva::kSerialNumberId), QStringLiteral("21070415"));
 
         // The second module holds the first one's CH1 now.
         click(*form, "Button_All_Load");
         QTRY_COMPARE_WITH_TIMEOUT(shown, (QList<Shown>{kSendOk, kLoadOk}), kWaitMs);
         QCOMPARE(name->text(), QStringLiteral("Pump 7"));
-        QCOMPARE(form->panel().text(QStringLiteral("Edit_Serial_Nu_Ch1")), QStringLiteral("21070416"));
+        QCOMPARE(form->panel().text(korva::kSerialNumberId), QStringLiteral("21070416"));
     }
 
     // The window and the command line keep their backups in one folder,

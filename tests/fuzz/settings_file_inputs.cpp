@@ -5,6 +5,8 @@
 #include "settings_file_layout.h"
 #include "single_line_text.h"
 
+#include <algorithm>
+
 using korva::ControlKind;
 using Control = FakePanel::Control;
 
@@ -59,11 +61,13 @@ QString SettingsFileInputs::text()
 FakePanel SettingsFileInputs::panel()
 {
     FakePanel panel;
-    // In a fixed order: the hash's own order changes from run to run.
-    QStringList names = panel.controls.keys();
-    names.sort();
-    for (const QString &name : names) {
-        Control &c = panel.at(name);
+    // In the order of the controls' names, as the inputs have always been made.
+    QList<const korva::SettingsFileLine *> lines;
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines())
+        lines << &line;
+    std::sort(lines.begin(), lines.end(), [](auto *a, auto *b) { return a->control < b->control; });
+    for (const korva::SettingsFileLine *line : lines) {
+        Control &c = panel.at(line->id);
         switch (c.kind) {
         case Control::Edit: c.text = text(); break;
         case Control::Selector: {

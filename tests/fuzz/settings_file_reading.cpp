@@ -36,9 +36,9 @@ Outcome expectedOutcome(QByteArray input)
         const korva::SettingsFileLine &line = layout[std::size_t(n)];
         try {
             switch (line.form) {
-            case ControlKind::TextField: outcome.panel.setText(line.control, value); break;
-            case ControlKind::Selector: outcome.panel.setItemIndex(line.control, korva::StrToInt(value)); break;
-            case ControlKind::CheckBox: outcome.panel.setChecked(line.control, korva::StrToInt(value) != 0); break;
+            case ControlKind::TextField: outcome.panel.setText(line.id, value); break;
+            case ControlKind::Selector: outcome.panel.setItemIndex(line.id, korva::StrToInt(value)); break;
+            case ControlKind::CheckBox: outcome.panel.setChecked(line.id, korva::StrToInt(value) != 0); break;
             }
         } catch (const korva::Error &error) {
             outcome.error = error.message();
@@ -82,17 +82,18 @@ QString checkSettingsFileReading(const QByteArray &input, SettingsFileReadCounts
     const Outcome expected = expectedOutcome(input);
     if (error != expected.error)
         return QStringLiteral("%1 raised '%2', expected '%3'").arg(where(), error, expected.error);
-    for (auto it = panel.controls.cbegin(); it != panel.controls.cend(); ++it) {
-        const Control &e = expected.panel.at(it.key());
+    for (const korva::SettingsFileLine &line : korva::settingsFileLines()) {
+        const Control *it = &panel.at(line.id);
+        const Control &e = expected.panel.at(line.id);
         if (it->text != e.text || it->index != e.index || it->checked != e.checked || it->enabled != e.enabled
             || it->background != e.background) {
             return QStringLiteral("%1: %2 is '%3' (%4, %5), expected '%6' (%7, %8)")
-                .arg(where(), it.key(), it->text, QString::number(it->index), QString::number(it->checked), e.text,
+                .arg(where(), line.key, it->text, QString::number(it->index), QString::number(it->checked), e.text,
                      QString::number(e.index), QString::number(e.checked));
         }
         // No line end or end-of-file byte ever reaches a text.
         if (korva::lineBreakingCount(it->text) > 0)
-            return QStringLiteral("%1: %2 holds a line end").arg(where(), it.key());
+            return QStringLiteral("%1: %2 holds a line end").arg(where(), line.key);
     }
 
     // Whatever the controls now hold saves and opens to the same bytes.

@@ -1,18 +1,18 @@
 #include "fake_panel.h"
 
-void FakePanel::type(const QString &name, const QString &text)
+void FakePanel::type(korva::FieldId field, const QString &text)
 {
-    Control &c = at(name);
+    Control &c = at(field);
     c.text = text;
     if (c.kind == Control::Selector)
         c.index = -1;
     if (onChange)
-        onChange(name);
+        onChange(field);
 }
 
-void FakePanel::pick(const QString &name, int index)
+void FakePanel::pick(korva::FieldId field, int index)
 {
-    setItemIndex(name, index);
+    setItemIndex(field, index);
     if (onChange)
-        onChange(name);
+        onChange(field);
 }

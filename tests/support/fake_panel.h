@@ -1,5 +1,6 @@
 #pragma once
 
+#include "setting_key.h"
 #include "value_panel.h"
 
 #include <QString>
@@ -13,8 +14,8 @@ class FakePanel : public korva::ValuePanel
 {
 public:
     // Runs like a user's edit: a selector's text typed by hand leaves no item
-    // selected; onChange (if set) is called with the control's name.
-    void type(const QString &name, const QString &text);
-    void pick(const QString &name, int index);
-    std::function<void(const QString &)> onChange;
+    // selected; onChange (if set) is called with the setting.
+    void type(korva::FieldId field, const QString &text);
+    void pick(korva::FieldId field, int index);
+    std::function<void(korva::FieldId)> onChange;
 };
