@@ -1,5 +1,7 @@
 #include "device_server.h"
 
+#include "support/ends_with_suite.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -79,6 +81,7 @@ DeviceServer::DeviceServer(const QStringList &devices)
     }
     out.close();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    endsWithSuite(m_process);
     m_process.start(program, {QStringLiteral("-n"), QStringLiteral("-c"), file});
     QByteArray said;
     const bool listening = QTest::qWaitFor(

@@ -1,4 +1,5 @@
 // korva410-cli end to end, against racks of korva410-sim modules.
+#include "support/ends_with_suite.h"
 #include "support/test_time.h"
 
 #include <QCryptographicHash>
@@ -97,6 +98,7 @@ public:
         m_process.setProgram(qEnvironmentVariable("KORVA410_SIM"));
         m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endsWithSuite(m_process);
         m_process.start();
         m_process.waitForStarted(10000);
         int printed = 0;

@@ -3,6 +3,7 @@
 // reaches it as tcp://127.0.0.1:PORT. The same checks run on the
 // pseudo-terminals themselves, as rows of one table.
 #include "device_server.h"
+#include "support/ends_with_suite.h"
 #include "support/file_bytes.h"
 #include "support/test_time.h"
 
@@ -60,6 +61,7 @@ public:
         if (reach == Reach::SimulatorTcp)
             arguments << QStringLiteral("--tcp") << QStringLiteral("0");
         m_sim.setArguments(arguments);
+        endsWithSuite(m_sim);
         m_sim.start();
         m_sim.waitForStarted(10000);
         while (m_devices.size() < count && (m_sim.canReadLine() || m_sim.waitForReadyRead(10000)))

@@ -1,5 +1,6 @@
 #include "simulator_process.h"
 
+#include "ends_with_suite.h"
 #include "test_time.h"
 
 SimulatorProcess::SimulatorProcess(QStringList arguments)
@@ -7,6 +8,7 @@ SimulatorProcess::SimulatorProcess(QStringList arguments)
     m_process.setProgram(qEnvironmentVariable("KORVA410_SIM"));
     m_process.setArguments(arguments << QStringLiteral("--quiet"));
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endsWithSuite(m_process);
     m_process.start();
     if (!m_process.waitForStarted(testTimeMs(10000)))
         return;
