@@ -199,6 +199,10 @@ private Q_SLOTS:
         QVERIFY(!rack.path().isEmpty());
         const QString first = dir.filePath("module1");
         const QString second = dir.filePath("module2");
+        // What the window's handlers below write to outlives the window,
+        // whose port still reports its closing when the window goes.
+        bool secondOpen = false;
+        QList<QByteArray> toSecond;
         auto form = windowOn(first);
         auto *verify = form->findChild<QCheckBox *>("CheckBox_Verify_Send");
         const auto verifyOff = qScopeGuard([verify] { verify->setChecked(false); });
@@ -210,8 +214,6 @@ private Q_SLOTS:
         edit(*form, "Edit_Name_Ch4")->setText("Bearing 4");
 
         // Everything written once the second port is open.
-        bool secondOpen = false;
-        QList<QByteArray> toSecond;
         connect(&form->ComPort1(), &Port::ConnectedChanged, this, [&secondOpen](bool open) { secondOpen = open; });
         connect(&form->session(), &ModuleSession::traced, this, [&](const TraceEvent &event) {
             if (secondOpen && (event.kind == TraceEvent::Kind::Command || event.kind == TraceEvent::Kind::Payload))
