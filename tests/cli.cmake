@@ -25,7 +25,7 @@ endif()
 # The command line on modules behind a serial device server (ser2net, which
 # must be installed), and the same checks on the pseudo-terminals.
 if(TARGET korva410-cli AND TARGET korva410-sim AND UNIX)
-    korva_add_test(cli_tcp TIMED SOURCES device_server.cpp device_server.h LIBS Qt6::Core Qt6::Network
+    korva_add_test(cli_tcp TIMED LIBS korva_device_server
                    ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>;KORVA410_CLI=$<TARGET_FILE:korva410-cli>"
                    GROUPS "write: readWriteAndClone connectionDroppedMidWrite")
     if(TARGET tst_cli_tcp)

@@ -2,10 +2,16 @@
 # the simulated module are built, on the real port against korva410-sim too,
 # on its pseudo-terminal and behind ser2net over TCP.
 set(korva_link_suites module_session send_all network_config)
+if(TARGET korva_comport AND TARGET korva_sim AND TARGET korva410-sim)
+    # The simulated module's line, built once for the suites that run on it.
+    add_library(korva_simline STATIC sim_line.cpp sim_line.h)
+    target_link_libraries(korva_simline PUBLIC korva_testsupport korva_link korva_comport korva_sim korva_device_server
+        PRIVATE korva_warnings)
+    set_target_properties(korva_simline PROPERTIES KORVA_NO_PCH ON)
+endif()
 foreach(suite ${korva_link_suites})
-    if(TARGET korva_comport AND TARGET korva_sim AND TARGET korva410-sim)
-        korva_add_test(${suite} TIMED SOURCES sim_line.cpp sim_line.h device_server.cpp device_server.h
-            LIBS korva_testsupport korva_link korva_comport korva_sim
+    if(TARGET korva_simline)
+        korva_add_test(${suite} TIMED LIBS korva_simline
             ENV "KORVA410_SIM=$<TARGET_FILE:korva410-sim>")
         target_compile_definitions(tst_${suite} PRIVATE KORVA_SIM_LINE)
         add_dependencies(tst_${suite} korva410-sim)
