@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on a Debian 12 machine, builds the tool, then
 #   scripts/setup.sh run [PORT]   starts it (against the simulated module when no port is given)
-#   scripts/setup.sh test         runs every test: in the normal build (warnings as errors), then
-#                                 in a second build with AddressSanitizer and UBSan (build-sanitize/)
+#   scripts/setup.sh test         runs every test: in the normal build (GCC, warnings as errors), then
+#                                 in a second build with clang, AddressSanitizer and UBSan (build-sanitize/)
 # Safe to run again: it installs only missing packages and rebuilds only what changed. `run` and
 # `test` share build/ with the same settings, so the one after the other builds only what is new.
 set -euo pipefail
@@ -23,6 +23,7 @@ packages=(
     libxcb1-dev libxcb-damage0-dev
     desktop-file-utils appstream dpkg-dev man-db
     ser2net lintian
+    clang libclang-rt-14-dev lld
 )
 
 missing=()
@@ -41,17 +42,18 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
-# The normal tree: every warning an error, the test suites, and the benchmarks
-# (built here so that they keep compiling; never run by CI); no debug
-# information, which no test reads; a unity build of the tool's libraries and
-# programs, which the sanitized tree below does not use, so that a source
-# that misses an #include still fails there. `run` builds in it
-# too, with the same settings, so that `test` afterwards builds only the rest.
+# The normal tree: GCC, every warning an error, the test suites, and the
+# benchmarks (built here so that they keep compiling; never run by CI); no
+# debug information, which no test reads; a unity build of the tool's
+# libraries and programs, which the sanitized tree below does not use, so that
+# a source that misses an #include still fails there; lld, which links the
+# many test programs in a fraction of the time. `run` builds in it too, with
+# the same settings, so that `test` afterwards builds only the rest.
 build=build
 configure_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
         -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=ON -DKORVA_SANITIZE=OFF -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON \
-        -DKORVA_DEBUG_INFO=0 -DKORVA_UNITY=ON
+        -DKORVA_DEBUG_INFO=0 -DKORVA_UNITY=ON -DKORVA_LINKER=lld
 }
 
 if [ "$mode" = run ]; then
@@ -82,8 +84,31 @@ run_suites() {
     ctest --test-dir "$1" --output-on-failure --no-tests=error -j $((jobs * 3))
 }
 
+# A build that runs beside the suites, at the lowest priority: the suites
+# mostly wait on the module, and whenever one of them (or a simulated module)
+# has something to do, the scheduler gives it the processor first. Its output
+# goes to a log, printed when it fails. A run that stops early stops it too
+# (it is a process group of its own).
+background=()
+trap 'for b in "${background[@]}"; do kill -- "-$b" 2>/dev/null || true; done; show_stages' EXIT
+build_beside() {
+    local tree=$1
+    shift
+    setsid nice -n 19 cmake --build "$tree" -j "$jobs" "$@" >"$tree/build-beside.log" 2>&1 &
+    background+=($!)
+}
+finish_beside() {
+    local tree=$1 pid=${background[$2]}
+    if ! wait "$pid"; then
+        cat "$tree/build-beside.log"
+        return 1
+    fi
+    tail -n 1 "$tree/build-beside.log"
+}
+
 stage "configure" configure_build
-stage "build" cmake --build "$build" -j "$jobs"
+# What the suites need first; the benchmarks later, beside the sanitized suites.
+stage "build" cmake --build "$build" -j "$jobs" --target korva_suites
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; the
 # first report ends the test run with a failure. Leak checking is off: the
@@ -91,33 +116,23 @@ stage "build" cmake --build "$build" -j "$jobs"
 # The sanitized programs run several times slower: every deadline a suite
 # keeps grows by the one factor KORVA_TEST_TIME_FACTOR, which the
 # sanitized tree sets (tests/CMakeLists.txt). No suite is run twice. This
-# tree builds each source on its own without precompiled headers, so that a
-# missing #include fails, and with line tables only, which is what the
-# sanitizers' reports print.
+# tree builds with clang, which compiles it in about half the time GCC takes
+# and whose sanitizers find what GCC's miss (a lambda writing to a local
+# after its scope). It builds each source on its own without precompiled
+# headers, so that a missing #include fails, and with line tables only, which
+# is what the sanitizers' reports print.
 sanitize="build-sanitize"
-stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
+stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
     -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
-    -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF
+    -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF -DKORVA_LINKER=lld
 
-# The sanitized tree builds while the normal suites run, at the lowest
-# priority: the suites mostly wait on the module, and whenever one of them
-# (or a simulated module) has something to do, the scheduler gives it the
-# processor first. Its output goes to a log, printed when it fails.
-sanitize_log="$sanitize/build.log"
-setsid nice -n 19 cmake --build "$sanitize" -j "$jobs" >"$sanitize_log" 2>&1 &
-sanitize_build=$!
-# A run that stops early stops that build too (its own process group).
-trap 'kill -- "-$sanitize_build" 2>/dev/null || true; show_stages' EXIT
-finish_sanitize_build() {
-    if ! wait "$sanitize_build"; then
-        cat "$sanitize_log"
-        return 1
-    fi
-    tail -n 1 "$sanitize_log"
-}
+build_beside "$sanitize"
 stage "suites" run_suites "$build"
-stage "build (sanitize), rest" finish_sanitize_build
-trap show_stages EXIT
+stage "build (sanitize), rest" finish_beside "$sanitize" 0
+build_beside "$build"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 stage "suites (sanitize)" run_suites "$sanitize"
+stage "benchmarks, rest" finish_beside "$build" 1
+trap show_stages EXIT
