@@ -71,7 +71,7 @@ stage() {
     local name=$1 start=$SECONDS
     shift
     "$@"
-    stages+=("$(printf '%-22s %4d s' "$name" $((SECONDS - start)))")
+    stages+=("$(printf '%-26s %4d s' "$name" $((SECONDS - start)))")
 }
 show_stages() { ((${#stages[@]})) && printf 'stage times:\n' && printf '  %s\n' "${stages[@]}"; }
 trap show_stages EXIT
@@ -81,29 +81,37 @@ trap show_stages EXIT
 # that wait on the reply window only a few run side by side (each holds one
 # of a few locks the tests folder declares). A run that finds no tests fails.
 run_suites() {
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j $((jobs * 3))
+    ctest --test-dir "$@" --output-on-failure --no-tests=error -j $((jobs * 3))
 }
 
-# A build that runs beside the suites, at the lowest priority: the suites
-# mostly wait on the module, and whenever one of them (or a simulated module)
-# has something to do, the scheduler gives it the processor first. Its output
-# goes to a log, printed when it fails. A run that stops early stops it too
-# (it is a process group of its own).
-background=()
-trap 'for b in "${background[@]}"; do kill -- "-$b" 2>/dev/null || true; done; show_stages' EXIT
+# Builds that run beside the suites, one after the other, at the lowest
+# priority: the suites mostly wait on the module, and whenever one of them (or
+# a simulated module) has something to do, the scheduler gives it the
+# processor first. Each `build_beside TREE [TARGET]` adds a build to the queue;
+# `finish_beside` waits for the queue and prints its log when a build failed.
+# A run that stops early stops the queue too (a process group of its own).
+beside=()
+beside_log=$build/build-beside.log
+beside_pid=
+trap '[ -z "$beside_pid" ] || kill -- "-$beside_pid" 2>/dev/null || true; show_stages' EXIT
 build_beside() {
-    local tree=$1
-    shift
-    setsid nice -n 19 cmake --build "$tree" -j "$jobs" "$@" >"$tree/build-beside.log" 2>&1 &
-    background+=($!)
+    local tree=$1 target=${2:-all}
+    beside+=("cmake --build '$tree' -j $jobs --target $target")
+}
+start_beside() {
+    local queue
+    queue=$(printf '%s && ' "${beside[@]}")
+    setsid nice -n 19 bash -c "set -x; ${queue}true" >"$beside_log" 2>&1 &
+    beside_pid=$!
+    beside=()
 }
 finish_beside() {
-    local tree=$1 pid=${background[$2]}
-    if ! wait "$pid"; then
-        cat "$tree/build-beside.log"
+    if ! wait "$beside_pid"; then
+        cat "$beside_log"
         return 1
     fi
-    tail -n 1 "$tree/build-beside.log"
+    beside_pid=
+    grep -E '^\+ cmake|^\[[0-9]+/[0-9]+\]' "$beside_log" | tail -n 3
 }
 
 stage "configure" configure_build
@@ -127,12 +135,17 @@ stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_CXX_COMP
     -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
     -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF -DKORVA_LINKER=lld
 
-build_beside "$sanitize"
+# The sanitized suites that wait on the module's reply window, which take
+# most of their time, are built first and start while the rest builds.
+build_beside "$sanitize" korva_timed_suites
+start_beside
 stage "suites" run_suites "$build"
-stage "build (sanitize), rest" finish_beside "$sanitize" 0
+stage "build (sanitize)" finish_beside
+build_beside "$sanitize"
 build_beside "$build"
+start_beside
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-stage "suites (sanitize)" run_suites "$sanitize"
-stage "benchmarks, rest" finish_beside "$build" 1
-trap show_stages EXIT
+stage "suites (sanitize), timed" run_suites "$sanitize" -L '^reply_window$'
+stage "build (sanitize), rest" finish_beside
+stage "suites (sanitize), rest" run_suites "$sanitize" -LE '^reply_window$'
