@@ -199,3 +199,5 @@ void CheckGroup::watchForEdits()
             connect(box, &QCheckBox::toggled, this, clear);
     }
 }
+
+#include "moc_check_group.cpp"

@@ -55,3 +55,5 @@ void CheckResult::refresh()
 }
 
 void CheckResult::refreshSoon() { QMetaObject::invokeMethod(this, &CheckResult::refresh, Qt::QueuedConnection); }
+
+#include "moc_check_result.cpp"

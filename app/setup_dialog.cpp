@@ -275,3 +275,5 @@ bool ShowSetupDialog(SerialLine &port, QWidget *parent, const std::function<void
 }
 
 } // namespace korva
+
+#include "moc_setup_dialog.cpp"

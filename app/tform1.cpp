@@ -411,3 +411,5 @@ void TForm1::showPortClosed()
     setFontColor(ui->Button_Connect, windowTextColor());
     ui->Button_DisCon->setChecked(true);
 }
+
+#include "moc_tform1.cpp"

@@ -164,3 +164,5 @@ void TraceWindow::saveAs()
     if (!path.isEmpty())
         saveTo(path);
 }
+
+#include "moc_trace_window.cpp"

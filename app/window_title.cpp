@@ -87,3 +87,5 @@ void WindowTitle::watchEdits()
             connect(box, &QAbstractButton::clicked, this, mark);
     }
 }
+
+#include "moc_window_title.cpp"

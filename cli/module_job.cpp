@@ -591,3 +591,5 @@ void ModuleJob::finishEnd()
 }
 
 } // namespace korva::cli
+
+#include "moc_module_job.cpp"

@@ -91,3 +91,5 @@ void PortThreads::close(std::unique_ptr<Port> port)
 }
 
 } // namespace korva::cli
+
+#include "moc_port_threads.cpp"

@@ -76,3 +76,5 @@ QString StopSignals::name(int signalNumber)
 }
 
 } // namespace korva::cli
+
+#include "moc_stop_signals.cpp"

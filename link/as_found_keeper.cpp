@@ -80,3 +80,5 @@ AsFoundKeeping AsFoundKeeper::keepBeforeWrite()
 }
 
 } // namespace korva
+
+#include "moc_as_found_keeper.cpp"

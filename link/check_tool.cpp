@@ -194,3 +194,5 @@ void CheckTool::onReadBack(const OperationResult &result)
 }
 
 } // namespace korva
+
+#include "moc_check_tool.cpp"

@@ -154,3 +154,5 @@ void EnableTimer::onFallbackTimeout()
 }
 
 } // namespace korva
+
+#include "moc_enable_timer.cpp"

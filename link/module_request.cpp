@@ -20,3 +20,5 @@ void ModuleRequest::finish(OperationResult result)
 }
 
 } // namespace korva
+
+#include "moc_module_request.cpp"

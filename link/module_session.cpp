@@ -370,3 +370,5 @@ void ModuleSession::trace(TraceEvent::Kind kind, const QByteArray &bytes, Operat
 }
 
 } // namespace korva
+
+#include "moc_module_session.cpp"

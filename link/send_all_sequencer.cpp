@@ -58,3 +58,5 @@ void SendAllSequencer::step()
 }
 
 } // namespace korva
+
+#include "moc_send_all_sequencer.cpp"

@@ -86,3 +86,5 @@ void SettingsReader::onLoadEnded(const OperationResult &result)
 }
 
 } // namespace korva
+
+#include "moc_settings_reader.cpp"

@@ -380,3 +380,5 @@ void PtyServer::onWritable()
 }
 
 } // namespace korva
+
+#include "moc_pty_server.cpp"

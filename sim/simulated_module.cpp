@@ -405,3 +405,5 @@ void SimulatedModule::log(const QString &text)
 }
 
 } // namespace korva
+
+#include "moc_simulated_module.cpp"

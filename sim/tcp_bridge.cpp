@@ -146,3 +146,5 @@ void TcpBridge::dropClient()
 }
 
 } // namespace korva
+
+#include "moc_tcp_bridge.cpp"

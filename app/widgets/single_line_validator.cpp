@@ -27,3 +27,5 @@ QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
     input = korva::withoutLineBreaking(input);
     return Acceptable;
 }
+
+#include "moc_single_line_validator.cpp"

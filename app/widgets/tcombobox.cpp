@@ -87,3 +87,5 @@ void TComboBox::userEdited()
     m_userEditPending = true;
     Q_EMIT Change();
 }
+
+#include "moc_tcombobox.cpp"

@@ -27,3 +27,5 @@ void TEdit::focusInEvent(QFocusEvent *event)
     }
     QLineEdit::focusInEvent(event);
 }
+
+#include "moc_tedit.cpp"

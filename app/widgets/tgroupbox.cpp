@@ -53,3 +53,5 @@ void TGroupBox::paintEvent(QPaintEvent *)
     style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, pal, isEnabled(),
                           title(), QPalette::WindowText);
 }
+
+#include "moc_tgroupbox.cpp"

@@ -70,3 +70,5 @@ void TLabel::mouseReleaseEvent(QMouseEvent *event)
     if (click)
         Q_EMIT Click();
 }
+
+#include "moc_tlabel.cpp"

@@ -37,3 +37,5 @@ void TPanel::paintEvent(QPaintEvent *event)
     style()->drawItemText(&painter, contentsRect(), Qt::AlignCenter, palette(), isEnabled(), m_caption,
                           QPalette::WindowText);
 }
+
+#include "moc_tpanel.cpp"

@@ -62,3 +62,5 @@ bool TSpeedButton::event(QEvent *event)
         joinGroup();
     return result;
 }
+
+#include "moc_tspeedbutton.cpp"

@@ -128,3 +128,5 @@ QList<PortInfo> OnDemandPort::portChoices() const
 }
 
 } // namespace korva
+
+#include "moc_on_demand_port.cpp"

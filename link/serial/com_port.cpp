@@ -407,3 +407,5 @@ void ComPort::onErrorOccurred(QSerialPort::SerialPortError error)
 }
 
 } // namespace korva
+
+#include "moc_com_port.cpp"

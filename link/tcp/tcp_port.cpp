@@ -180,3 +180,5 @@ void TcpPort::onDropped()
 }
 
 } // namespace korva
+
+#include "moc_tcp_port.cpp"
