@@ -148,3 +148,5 @@ void FakePort::CollectArrived()
     if (const qsizetype waiting = std::exchange(m_unreported, 0); waiting > 0 && m_open)
         Q_EMIT RxChar(int(waiting));
 }
+
+#include "moc_fake_port.cpp"

@@ -11,3 +11,5 @@ void LinkSuite::init()
     rig->port().Open();
     prepare();
 }
+
+#include "moc_link_suite.cpp"

@@ -78,3 +78,5 @@ void WindowOnSimulator::cleanup()
     setFileDialogSeam({});
     QSettings().clear();
 }
+
+#include "moc_window_on_simulator.cpp"
