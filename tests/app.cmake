@@ -3,6 +3,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/app_layout.cmake)
 # The fixture those suites share: the real window on a simulated module's port.
 add_library(korva_windowsupport STATIC support/window_on_simulator.cpp support/window_on_simulator.h)
 target_link_libraries(korva_windowsupport PUBLIC korva_app korva_testsupport Qt6::Test PRIVATE korva_warnings)
+# One source: precompiling the Qt headers for it would cost more than it saves.
+set_target_properties(korva_windowsupport PROPERTIES KORVA_NO_PCH ON)
 
 # A suite of the real window against the simulated module (korva410-sim);
 # GROUPS as for korva_add_test.
