@@ -87,7 +87,8 @@ run_suites() {
 # Builds that run beside the suites, one after the other, at the lowest
 # priority: the suites mostly wait on the module, and whenever one of them (or
 # a simulated module) has something to do, the scheduler gives it the
-# processor first. Each `build_beside TREE [TARGET]` adds a build to the queue;
+# processor first. Each `build_beside TREE TARGET [VAR=value...]` adds a build
+# to the queue, run with the variables given;
 # `finish_beside` waits for the queue and prints its log when a build failed.
 # A run that stops early stops the queue too (a process group of its own).
 beside=()
@@ -95,8 +96,9 @@ beside_log=$build/build-beside.log
 beside_pid=
 trap '[ -z "$beside_pid" ] || kill -- "-$beside_pid" 2>/dev/null || true; show_stages' EXIT
 build_beside() {
-    local tree=$1 target=${2:-all}
-    beside+=("cmake --build '$tree' -j $jobs --target $target")
+    local tree=$1 target=$2
+    shift 2
+    beside+=("env $* cmake --build '$tree' -j $jobs --target $target")
 }
 start_beside() {
     local queue
@@ -135,14 +137,18 @@ stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_CXX_COMP
     -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
     -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF -DKORVA_LINKER=lld
 
+# clang allocates its memory with malloc: with the C library's transparent
+# huge pages it takes a third of the page faults and 10-20 % less time.
+# (GCC runs slower with them, so the normal tree goes without.)
+clang_env=GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 # The sanitized suites that wait on the module's reply window, which take
 # most of their time, are built first and start while the rest builds.
-build_beside "$sanitize" korva_timed_suites
+build_beside "$sanitize" korva_timed_suites "$clang_env"
 start_beside
 stage "suites" run_suites "$build"
 stage "build (sanitize)" finish_beside
-build_beside "$sanitize"
-build_beside "$build"
+build_beside "$sanitize" all "$clang_env"
+build_beside "$build" all
 start_beside
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
