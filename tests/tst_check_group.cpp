@@ -78,7 +78,8 @@ private Q_SLOTS:
         QCOMPARE(edit(*form, "Edit_Src_Ip4")->accessibleDescription(), QStringLiteral("Differs from the module. Module: 40"));
         QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d Compare: 2 differ$").match(form->checkGroup().result().text()).hasMatch(),
                  qPrintable(form->checkGroup().result().text()));
-        QVERIFY(!form->checkGroup().result().showsBusy());
+        // The busy bar goes at the event loop's next turn, after the box.
+        QTRY_VERIFY_WITH_TIMEOUT(!form->checkGroup().result().showsBusy(), kWaitMs);
         // The frame lies over the control and leaves its colours alone.
         auto *frame = form->findChild<DifferenceMark *>("DifferenceMark_Edit_Dtyme_Ch2");
         QVERIFY(frame);
