@@ -22,9 +22,12 @@ packages=(
     xvfb xauth
     libxcb1-dev libxcb-damage0-dev
     desktop-file-utils appstream dpkg-dev man-db
-    ser2net lintian
-    clang libclang-rt-14-dev lld
+    ser2net lintian lld
 )
+# The sanitized test tree's compiler, with its sanitizer runtimes.
+if [ "$mode" = test ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
