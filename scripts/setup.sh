@@ -45,6 +45,9 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
+# Suites that wait on the module's reply window run side by side, one a
+# processor and at least four (what nproc counts: a CPU set or quota too).
+slots=$((jobs > 4 ? jobs : 4))
 # The normal tree: GCC, every warning an error, the test suites, and the
 # benchmarks (built here so that they keep compiling; never run by CI); no
 # debug information, which no test reads; a unity build of the tool's
@@ -56,7 +59,8 @@ build=build
 configure_build() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
         -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=ON -DKORVA_SANITIZE=OFF -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON \
-        -DKORVA_DEBUG_INFO=0 -DKORVA_UNITY=ON -DKORVA_LINKER=lld
+        -DKORVA_PCH_TOOL=ON -DKORVA_DEBUG_INFO=0 -DKORVA_UNITY=ON -DKORVA_LINKER=lld \
+        -DKORVA_TEST_REPLY_WINDOW_SLOTS=$slots
 }
 
 if [ "$mode" = run ]; then
@@ -131,14 +135,17 @@ stage "build" cmake --build "$build" -j "$jobs" --target korva_suites
 # sanitized tree sets (tests/CMakeLists.txt). No suite is run twice. This
 # tree builds with clang, which compiles it in about half the time GCC takes
 # and whose sanitizers find what GCC's miss (a lambda writing to a local
-# after its scope). It builds each source on its own without precompiled
-# headers, so that a missing #include fails, and with line tables only, which
-# is what the sanitizers' reports print.
+# after its scope). It builds each source of the tool's own libraries and
+# programs on its own without precompiled headers, so that a missing #include
+# there fails; the test code gets clang's precompiled headers, which take
+# three quarters off its compile. Line tables only, which is what the
+# sanitizers' reports print.
 sanitize="build-sanitize"
 stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVA_WERROR=ON \
-    -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=OFF \
-    -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF -DKORVA_LINKER=lld
+    -DBUILD_TESTING=ON -DKORVA_BUILD_BENCH=OFF -DKORVA_SANITIZE=ON -DKORVA_LIBFUZZER=OFF -DKORVA_PCH=ON \
+    -DKORVA_PCH_TOOL=OFF -DKORVA_DEBUG_INFO=1 -DKORVA_UNITY=OFF -DKORVA_LINKER=lld \
+    -DKORVA_TEST_REPLY_WINDOW_SLOTS=$slots
 
 # clang allocates its memory with malloc: with the C library's transparent
 # huge pages it takes a third of the page faults and 10-20 % less time.
