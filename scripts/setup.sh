@@ -138,7 +138,7 @@ stage "build" cmake --build "$build" -j "$jobs" --target korva_suites
 # after its scope). It builds each source of the tool's own libraries and
 # programs on its own without precompiled headers, so that a missing #include
 # there fails; the test code gets clang's precompiled headers, which take
-# three quarters off its compile. Line tables only, which is what the
+# more than half off its compile. Line tables only, which is what the
 # sanitizers' reports print.
 sanitize="build-sanitize"
 stage "configure (sanitize)" cmake -S . -B "$sanitize" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
