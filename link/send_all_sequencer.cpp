@@ -36,6 +36,10 @@ void SendAllSequencer::endRun(bool completed)
 
 void SendAllSequencer::step()
 {
+    // A tick with no run in progress (a caller's own, or one that came
+    // after the run ended) sends nothing: the positions end at the last one.
+    if (!isRunning())
+        return;
     if (!m_port.Connected()) {
         m_timer.setEnabled(false);
         m_state.SendAllRunning = 0;

@@ -44,8 +44,9 @@ public:
     // Start (or restart from channel 1) a run; with the port closed only
     // portClosed(). A restart keeps the timer's rhythm.
     void start();
-    // One step: send the section at SendAllIndex, end the run after the last
-    // section or once a window closed empty, then advance SendAllIndex.
+    // One step of a run: send the section at SendAllIndex, end the run after
+    // the last section or once a window closed empty, then advance
+    // SendAllIndex. With no run in progress, nothing.
     void step();
     // A reply window closed empty.
     void windowClosedEmpty();

@@ -67,6 +67,10 @@ void TestSendAll::startsIdle()
     QCOMPARE(state().SendAllRunning, 0);
     QVERIFY(!running());
     QCOMPARE(rig->session.sendAllTimer().interval(), 500);
+    // A tick before any run sends nothing.
+    rig->session.sendAllStep();
+    QVERIFY(calls().isEmpty());
+    QCOMPARE(state().SendAllIndex, 0);
 }
 
 // Six steps: every section in order, payload after each command, and one
@@ -92,6 +96,11 @@ void TestSendAll::fullRun()
     QVERIFY(!running());
     QCOMPARE(state().SendAllRunning, 0);
     QCOMPARE(state().SendAllIndex, 6);
+    // A tick after the run has ended sends nothing: there is no seventh section.
+    rig->session.sendAllStep();
+    QCOMPARE(calls(), expected);
+    QCOMPARE(state().SendAllIndex, 6);
+    QCOMPARE(rig->seen, QStringList{" Send OK "});
 }
 
 void TestSendAll::noReplyForOneSection_data()
