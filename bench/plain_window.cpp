@@ -5,18 +5,21 @@
 // It is the same form (app/form1.ui, compiled by uic for this program) with
 // every control of the window's own classes replaced by the stock class it
 // derives from (bench/plain_widgets/), in the Fusion style and light palette
-// the tool starts with, and the form's fonts and text colours. None of the
-// window's logic runs: no port, no session, no timers, no settings, no
-// accessibility roles, no window icon. Nor does any of what the window's
-// classes add to stock Qt: the edits' validator and length limit, the
-// selectors' own edit and completer, labels fitted to their text, the group
-// boxes' and panels' own painting (the version panel shows no caption). The
-// form's own properties (autoSelect, GroupIndex, caption, Tag) are dynamic
-// ones, which the stock widgets merely hold.
+// the tool starts with, and with the form's fonts and text colours (FormLook).
+// None of the window's logic runs: no port, no session, no timers, no
+// settings, no accessibility roles, no window icon, no fontconfig warm-up on a
+// thread of its own. Nor does any of what the window's classes add to stock
+// Qt: the edits' validator and length limit, the selectors' own edit and
+// completer, labels fitted to their text, the group boxes' and panels' own
+// painting (the version panel shows no caption). The form's own properties
+// (autoSelect, GroupIndex, caption, Tag) are dynamic ones, which the stock
+// widgets merely hold.
 #include "ui_form1.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QFont>
 #include <QPalette>
 #include <QStringList>
@@ -26,59 +29,61 @@
 
 namespace {
 
-// A control's font and text colour as the form gives them (fontFamilies,
-// fontPixelSize, fontBold, fontColor), or as it inherits them.
-struct Look {
-    QString families;
-    int pixelSize = -1;
-    bool bold = false;
-    QColor colour; // invalid: the palette's
+// The form names each control's font and text colour in dynamic properties
+// (fontFamilies, fontPixelSize, fontBold, fontColor; a form has no pixel
+// sizes), which stock widgets merely hold. While the form is built, each
+// control is given them with plain setFont() and setPalette() the moment they
+// are set, as uic gives a form's own font: as the control is made, before its
+// text and its children. A font the control inherits already is not set again.
+class FormLook : public QObject
+{
+public:
+    FormLook() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FormLook() override { QCoreApplication::instance()->removeEventFilter(this); }
 
-    bool sameFont(const Look &other) const
+    FormLook(const FormLook &) = delete;
+    FormLook &operator=(const FormLook &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        return families == other.families && pixelSize == other.pixelSize && bold == other.bold;
+        if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+            if (name == "fontPixelSize" || name == "fontBold")
+                giveFont(widget);
+            else if (name == "fontColor")
+                giveColour(widget);
+        }
+        return QObject::eventFilter(watched, event);
     }
-};
 
-Look formLook(const QWidget &widget, Look look)
-{
-    if (const QVariant size = widget.property("fontPixelSize"); size.isValid()) {
-        look.families = widget.property("fontFamilies").toString();
-        look.pixelSize = size.toInt();
-        look.bold = widget.property("fontBold").toBool();
-    }
-    if (const QVariant colour = widget.property("fontColor"); colour.isValid())
-        look.colour = colour.value<QColor>();
-    return look;
-}
-
-// Gives widget and its children the form's look with plain setFont() and
-// setPalette(), each only where it differs from what the parent gives, and
-// children before their parent, so that no control gets a font only to have
-// it replaced.
-void giveLook(QWidget *widget, const Look &inherited)
-{
-    const Look own = formLook(*widget, inherited);
-    for (QObject *child : widget->children()) {
-        if (child->isWidgetType())
-            giveLook(static_cast<QWidget *>(child), own);
-    }
-    if (own.pixelSize > 0 && !own.sameFont(inherited)) {
+private:
+    static void giveFont(QWidget *widget)
+    {
+        const QStringList families = widget->property("fontFamilies").toString().split(u',');
+        const int pixelSize = widget->property("fontPixelSize").toInt();
+        const bool bold = widget->property("fontBold").toBool();
         QFont font = widget->font();
-        font.setFamilies(own.families.split(u','));
-        font.setPixelSize(own.pixelSize);
-        font.setBold(own.bold);
+        if (pixelSize <= 0 || (font.families() == families && font.pixelSize() == pixelSize && font.bold() == bold))
+            return;
+        font.setFamilies(families);
+        font.setPixelSize(pixelSize);
+        font.setBold(bold);
         widget->setFont(font);
     }
-    if (own.colour.isValid() && own.colour != inherited.colour) {
+
+    static void giveColour(QWidget *widget)
+    {
+        const QColor colour = widget->property("fontColor").value<QColor>();
         QPalette palette = widget->palette();
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                palette.setColor(group, role, own.colour);
+                palette.setColor(group, role, colour);
         }
         widget->setPalette(palette);
     }
-}
+};
 
 } // namespace
 
@@ -92,8 +97,10 @@ int main(int argc, char **argv)
 
     QWidget window;
     Ui::TForm1 form;
-    form.setupUi(&window);
-    giveLook(&window, {});
+    {
+        const FormLook look;
+        form.setupUi(&window);
+    }
     window.show();
     return QApplication::exec();
 }
