@@ -1,6 +1,14 @@
 # Start-up beside a bare Qt window of the same size, watched at the X server.
 add_executable(bench_bare_window bare_window.cpp)
 target_link_libraries(bench_bare_window PRIVATE Qt6::Widgets korva_warnings)
+if(TARGET korva_window)
+    # The window's own form built of stock Qt classes: uic compiles form1.ui
+    # for it, and plain_widgets/ names the stock class for each of the window's.
+    add_executable(bench_plain_window plain_window.cpp)
+    set_target_properties(bench_plain_window PROPERTIES AUTOUIC ON AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/app)
+    target_include_directories(bench_plain_window PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/plain_widgets)
+    target_link_libraries(bench_plain_window PRIVATE Qt6::Widgets korva_warnings)
+endif()
 if(TARGET korva410 AND TARGET korva410-sim)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(KORVA_XCB_DAMAGE REQUIRED IMPORTED_TARGET xcb xcb-damage)

@@ -1,0 +1,6 @@
+#pragma once
+
+// The window's selector as the stock combo box it derives from.
+#include <QComboBox>
+
+using TComboBox = QComboBox;
