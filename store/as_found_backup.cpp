@@ -96,23 +96,33 @@ QString saveAsFoundBackup(const QString &folder, const QString &serialNumber, co
     }
     file.close();
 
+    // A name is taken by creating it, which fails when it exists (another
+    // program may back up the same module in the same second); the written
+    // bytes then replace the empty file at once, so a backup is never seen
+    // half written and never replaces another.
+    const std::filesystem::path temporary(QFile::encodeName(file.fileName()).toStdString());
     const QString name = backupFileName(serialNumber, time);
     const QString stem = name.chopped(4);
     for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
         const QString candidate =
             dir.filePath(attempt == 1 ? name : QStringLiteral("%1_%2.dat").arg(stem).arg(attempt));
-        if (QFile::exists(candidate))
-            continue;
-        // Renaming never replaces an existing file; a file made between the
-        // test above and here makes the rename fail and the next name is tried.
-        if (file.rename(candidate)) {
-            file.setAutoRemove(false);
-            return candidate;
-        }
-        if (!QFile::exists(candidate)) {
+        QFile claim(candidate);
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFile::exists(candidate))
+                continue;
             throw Error(QStringLiteral("Cannot save the backup \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(candidate), file.errorString()));
+                            .arg(QDir::toNativeSeparators(candidate), claim.errorString()));
         }
+        claim.close();
+        std::error_code moved;
+        std::filesystem::rename(temporary, std::filesystem::path(QFile::encodeName(candidate).toStdString()), moved);
+        if (moved) {
+            QFile::remove(candidate);
+            throw Error(QStringLiteral("Cannot save the backup \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(candidate), QString::fromLocal8Bit(moved.message().c_str())));
+        }
+        file.setAutoRemove(false);
+        return candidate;
     }
     throw Error(QStringLiteral("Cannot save a backup of %1 in \"%2\": every name is taken")
                     .arg(safeSerial(serialNumber), QDir::toNativeSeparators(folder)));

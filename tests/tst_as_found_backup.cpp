@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray readFile(const QString &path)
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void fileNames();
     void writesTheBytesUnderItsName();
     void neverReplacesABackup();
+    void backupsSavedAtOnceKeepTheirOwnNames();
     void makesTheFolder();
     void refusesAnUnwritableFolder();
     void fileOfWhatTheModuleHolds();
@@ -74,6 +78,43 @@ void TestAsFoundBackup::neverReplacesABackup()
     QCOMPARE(readFile(first), QByteArray("first"));
     QCOMPARE(readFile(second), QByteArray("second"));
     QCOMPARE(readFile(third), QByteArray("third"));
+}
+
+// Programs that back up the same module in the same second (the window and
+// the command line, or two suites) race for one name: each still gets a file
+// of its own, holding its own bytes, and no temporary file stays behind.
+void TestAsFoundBackup::backupsSavedAtOnceKeepTheirOwnNames()
+{
+    QTemporaryDir dir;
+    constexpr int kSavers = 8;
+    constexpr int kEach = 6;
+    std::vector<QStringList> paths(kSavers);
+    std::vector<QStringList> failures(kSavers);
+    {
+        std::vector<std::jthread> savers;
+        for (int saver = 0; saver < kSavers; ++saver) {
+            savers.emplace_back([&, saver] {
+                for (int n = 0; n < kEach; ++n) {
+                    const QByteArray content = QByteArray::number(saver * kEach + n);
+                    try {
+                        paths[std::size_t(saver)] << korva::saveAsFoundBackup(dir.path(), QStringLiteral("7"), kTime, content);
+                    } catch (const korva::Error &error) {
+                        failures[std::size_t(saver)] << error.message();
+                    }
+                }
+            });
+        }
+    }
+    QStringList all;
+    for (int saver = 0; saver < kSavers; ++saver) {
+        QVERIFY2(failures[std::size_t(saver)].isEmpty(), qPrintable(failures[std::size_t(saver)].join(u'\n')));
+        for (int n = 0; n < kEach; ++n)
+            QCOMPARE(readFile(paths[std::size_t(saver)].at(n)), QByteArray::number(saver * kEach + n));
+        all += paths[std::size_t(saver)];
+    }
+    all.removeDuplicates();
+    QCOMPARE(all.size(), kSavers * kEach);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), kSavers * kEach);
 }
 
 void TestAsFoundBackup::makesTheFolder()
