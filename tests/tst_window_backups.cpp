@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,11 +144,9 @@ private Q_SLOTS:
             qputenv("XDG_DATA_HOME", oldDataHome);
             QCoreApplication::setOrganizationName(oldOrganization);
             QCoreApplication::setApplicationName(oldApplication);
-            QStandardPaths::setTestModeEnabled(true);
         });
         qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
         // The folders and names the window uses when it runs.
-        QStandardPaths::setTestModeEnabled(false);
         QCoreApplication::setOrganizationName(QStringLiteral("korva410"));
         QCoreApplication::setApplicationName(QStringLiteral("korva410"));
 

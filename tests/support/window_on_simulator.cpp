@@ -7,10 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 
 std::unique_ptr<TForm1> windowOn(const QString &port)
@@ -60,7 +60,9 @@ void choosePortInSetup(TForm1 &form, const QString &port)
 
 void WindowOnSimulator::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("data"))));
     QSettings().clear();
     QVERIFY2(simulatorNamed(), kSimulatorUnnamed);
 }

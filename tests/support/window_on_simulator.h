@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -58,6 +59,12 @@ class WindowOnSimulator : public QObject
 protected:
     QList<Shown> shown;
     QString nextFile;
+
+private:
+    // The settings the window remembers and the backups it keeps, in folders
+    // of this process alone: suites that run side by side, or one run on its
+    // own outside CTest, never share them, nor touch the user's.
+    QTemporaryDir m_home;
 
 private Q_SLOTS:
     void initTestCase();
